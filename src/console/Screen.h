@@ -1,0 +1,54 @@
+// Screen is the program's 80 x 25 colour text screen: a grid of cells, the
+// current colour and the cursor, with the operations that write, wrap, tab,
+// scroll and clear. It does no I/O of its own: after every operation it hands its
+// state to the Display. Rows and columns are counted from 1.
+#pragma once
+
+#include <string_view>
+
+#include "console/Cell.h"
+#include "console/Colour.h"
+#include "console/Display.h"
+#include "platform/Clock.h"
+
+namespace quillbay {
+
+class Screen {
+ public:
+  // display and clock must outlive the screen. The screen starts with every cell
+  // blank in 7 on 0, the current colour 7 on 0 and the cursor at row 1, column 1.
+  Screen(Display& display, Clock& clock);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  void clear();
+  void setColour(int foreground, int background);
+  void moveTo(int row, int column);
+  void write(std::string_view text);
+  void writeLine(std::string_view text);
+  void tabTo(int n);
+  void resetTo(int foreground, int background);
+  // Returns once more than the given seconds have passed on the elapsed clock.
+  void hold(int seconds);
+
+  const Grid& cells() const { return cells_; }
+  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  int cursorRow() const { return row_; }
+  // 81 when the cursor stands past column 80.
+  int cursorColumn() const { return column_; }
+  Colour colour() const { return colour_; }
+
+ private:
+  void endLine();
+  void put(unsigned char byte);
+  void changed();
+
+  Display& display_;
+  Clock& clock_;
+  Grid cells_{};
+  Colour colour_{7, 0};
+  int row_ = 1;
+  int column_ = 1;
+};
+
+}  // namespace quillbay

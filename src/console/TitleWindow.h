@@ -1,0 +1,29 @@
+// TitleWindow paints the title screen of rows 1-23 (frames, program name, owner
+// notice, contact line) and then the status window.
+#pragma once
+
+#include <string_view>
+
+#include "console/Screen.h"
+
+namespace quillbay {
+
+class TitleWindow {
+ public:
+  // The owner notice of row 4 (60 characters) and the contact line of row 22
+  // (67 characters).
+  static constexpr std::string_view kOwnerNotice =
+      "Written for sysops by the QUILLBAY team; free to share as-is";
+  static constexpr std::string_view kContactLine =
+      "Questions and reports: leave a message to the QUILLBAY team, thanks";
+  static_assert(kOwnerNotice.size() == 60);
+  static_assert(kContactLine.size() == 67);
+
+  explicit TitleWindow(Screen& screen) : screen_(screen) {}
+  void draw();
+
+ private:
+  Screen& screen_;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,34 @@
+// File is one open file of the host, as the text reader and writer see it: a
+// position, blocks of at most 512 bytes read and written there, and a close.
+// Every refusal raises a Failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillbay {
+
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // Releases the host file if close() was not called; never raises.
+  virtual ~File() = default;
+
+  // Reads up to n (at most 512) bytes at the position into buffer and moves the
+  // position on; returns the number read, 0 at the end of the file.
+  virtual std::size_t read(char* buffer, std::size_t n) = 0;
+  // Writes n bytes at the position. A block the host does not take in full
+  // raises; the bytes it did take stay in the file.
+  virtual void write(const char* data, std::size_t n) = 0;
+  // Moves the position to an absolute byte offset.
+  virtual void seek(std::uint64_t position) = 0;
+  // The file's size in bytes.
+  virtual std::uint64_t size() = 0;
+  // Closes the file. The handle is released even when the close raises; a
+  // second close does nothing.
+  virtual void close() = 0;
+};
+
+}  // namespace quillbay

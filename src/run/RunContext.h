@@ -1,0 +1,42 @@
+// RunContext is the one state object of a run: what the configuration gave, what
+// the scan has found so far, the start time, the phase in force and the three
+// status lines. Created at start, alive until exit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/ProgressLine.h"
+#include "console/Screen.h"
+#include "run/RunPhase.h"
+
+namespace quillbay {
+
+struct RunContext {
+  static constexpr int kSlots = 25;
+  static constexpr int kRowSlots = 5;
+
+  // screen must outlive the context.
+  explicit RunContext(Screen& screen)
+      : configLine(screen, ProgressLine::Kind::Config),
+        logLine(screen, ProgressLine::Kind::Log),
+        reportLine(screen, ProgressLine::Kind::Report) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  std::string ReportBase;
+  std::array<std::string, kSlots> ExtensionList;  // slot k is ExtensionList[k - 1]
+  std::string CurrentExtension;
+  int listPosition = 1;
+  std::uint64_t DownloadTotal = 0;
+  std::array<std::string, kRowSlots> NameRow;  // an empty text is a free slot
+  std::string Time12;
+  quillbay::RunPhase RunPhase = quillbay::RunPhase::Startup;
+
+  ProgressLine configLine;
+  ProgressLine logLine;
+  ProgressLine reportLine;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,22 @@
+// NameRules turn a file name as the system gives it ("QUILLBAY.DAT",
+// "D:\BBS\DAILYDL.BBS", "ACTIVITY.0012") into its canonical DOS form: drive,
+// current directory, "." and "..", upper case, refused characters and 8.3 parts.
+// A name that breaks a rule raises a Failure, so its open fails.
+#pragma once
+
+#include <string_view>
+
+#include "platform/DosName.h"
+#include "platform/FileSystem.h"
+
+namespace quillbay {
+
+class NameRules {
+ public:
+  // files gives the current drive and the current directory of a drive. Raises
+  // Failure for a refused name, a ".." above the root, an empty part, or a drive
+  // that does not exist (for a relative name).
+  static DosName canonical(std::string_view name, FileSystem& files);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,55 @@
+// TextWriter writes a DOS text file item by item: zone items padded to the next
+// 14-column zone, joined items, line-ending items (CR LF) and numbers, through a
+// 512-byte buffer that reaches the file a block at a time and at the close. Every
+// refusal of the host raises a Failure; what was handed over before it stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
+namespace quillbay {
+
+class TextWriter {
+ public:
+  static constexpr std::size_t kBlock = 512;
+
+  // files must outlive the writer.
+  explicit TextWriter(FileSystem& files);
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates the file or empties an existing one.
+  void openOutput(std::string_view path);
+  // Opens for appending at the first Ctrl-Z of the last 128 bytes, or at the end;
+  // creates the file when missing. The file is never shortened.
+  void openAppend(std::string_view path);
+  void write(std::string_view text);
+  void writeZoned(std::string_view text);
+  void writeLine(std::string_view text);
+  void writeNumber(std::uint64_t count);
+  // Writes out the buffer and closes. The file is released even when the write
+  // raises. Does nothing when no file is open.
+  void close();
+  bool isOpen() const { return file_ != nullptr; }
+
+  // The number text: " 75 ", " 1E+07 ", " 1.234568E+07 ".
+  static std::string numberText(std::uint64_t count);
+
+ private:
+  void put(char byte);
+  void flushBlock();
+
+  FileSystem& files_;
+  std::unique_ptr<File> file_;
+  char buffer_[kBlock];
+  std::size_t used_ = 0;
+  std::uint8_t column_ = 0;  // printable bytes since the last CR, modulo 256
+};
+
+}  // namespace quillbay
