@@ -1,0 +1,41 @@
+// ErrorLog is the error route of a failed run: it appends the dated message of
+// the phase in force to QUILLBAY.ERR, closes the run's open files and clears the
+// screen. The route is chosen by RunPhase alone, never by the kind of failure.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/Screen.h"
+#include "platform/FileSystem.h"
+#include "report/ClockText.h"
+#include "run/RunContext.h"
+#include "run/RunPhase.h"
+
+namespace quillbay {
+
+class ErrorLog {
+ public:
+  // files, clockText and screen must outlive the log.
+  ErrorLog(FileSystem& files, ClockText& clockText, Screen& screen)
+      : files_(files), clockText_(clockText), screen_(screen) {}
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
+
+  // The fixed message of a phase; only the LogScan message names the extension.
+  static std::string messageFor(RunPhase phase, std::string_view currentExtension);
+  // Appends the two lines (date, time and message; 79 dashes) to QUILLBAY.ERR.
+  void append(std::string_view message);
+  // The route for context.RunPhase: append, closeOpenFiles, reset the screen to 7
+  // on 0. A failure inside the route is raised to the caller, which must not
+  // route it again.
+  void takeRoute(const RunContext& context, const std::function<void()>& closeOpenFiles);
+
+ private:
+  FileSystem& files_;
+  ClockText& clockText_;
+  Screen& screen_;
+};
+
+}  // namespace quillbay

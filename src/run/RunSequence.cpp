@@ -1,0 +1,122 @@
+#include "run/RunSequence.h"
+
+#include "console/FarewellBox.h"
+#include "console/TitleWindow.h"
+#include "platform/Failure.h"
+
+namespace quillbay {
+
+RunSequence::RunSequence(FileSystem& files, Clock& clock, Screen& screen, std::ostream& errors)
+    : screen_(screen),
+      errors_(errors),
+      clockText_(clock),
+      context_(screen),
+      config_(files),
+      report_(files, clockText_, context_),
+      log_(files, context_, report_),
+      errorLog_(files, clockText_, screen) {}
+
+int RunSequence::run() {
+  try {
+    steps();
+    return kFinished;
+  } catch (const Interrupted& interrupted) {
+    // The report keeps what was written so far; no route, no error line.
+    closeQuietly();
+    return 128 + interrupted.signal();
+  } catch (const std::exception& failure) {
+    return routeFailure(failure);
+  }
+}
+
+int RunSequence::routeFailure(const std::exception& failure) {
+  if (context_.RunPhase == RunPhase::Startup) {
+    errors_ << "quillbay: " << failure.what() << '\n';
+    closeQuietly();
+    return kUnrouted;
+  }
+  try {
+    errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
+    return kRouted;
+  } catch (const Interrupted& interrupted) {
+    closeQuietly();
+    return 128 + interrupted.signal();
+  } catch (const std::exception& routeFailure) {
+    errors_ << "quillbay: could not record the failure in QUILLBAY.ERR (" << routeFailure.what()
+            << "); the run failed with: " << ErrorLog::messageFor(context_.RunPhase,
+                                                                  context_.CurrentExtension)
+            << " (" << failure.what() << ")\n";
+    closeQuietly();
+    return kUnrouted;
+  }
+}
+
+void RunSequence::steps() {
+  screen_.resetTo(11, 0);
+  context_.Time12 = clockText_.time12();
+  TitleWindow(screen_).draw();
+
+  context_.RunPhase = RunPhase::ConfigOpen;
+  config_.open();
+  context_.configLine.show();
+  context_.configLine.tick();
+
+  context_.RunPhase = RunPhase::ConfigPath;
+  config_.readReportBase(context_);
+
+  context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
+  config_.readExtensions(context_, [this] { context_.configLine.tick(); });
+  context_.configLine.markDone();
+  config_.close();
+
+  context_.CurrentExtension = context_.ExtensionList[0];
+  report_.open();
+  scanLogs();
+
+  report_.finish();
+  context_.reportLine.markDone();
+  closeOpenFiles();
+
+  screen_.hold(3);
+  FarewellBox(screen_).show();
+}
+
+void RunSequence::scanLogs() {
+  context_.listPosition = 1;
+  for (;;) {
+    log_.open();
+    context_.RunPhase = RunPhase::LogScan;
+    log_.scan();
+    log_.close();
+    // After slot 25 the run closes the report like after any last log.
+    if (context_.listPosition == RunContext::kSlots) return;
+    const std::string& next = context_.ExtensionList[context_.listPosition];
+    if (next.empty()) return;
+    ++context_.listPosition;
+    context_.CurrentExtension = next;
+  }
+}
+
+void RunSequence::closeOpenFiles() {
+  config_.close();
+  log_.close();
+  report_.close();
+}
+
+void RunSequence::closeQuietly() {
+  // Every handle is released even when a close raises.
+  try {
+    config_.close();
+  } catch (const std::exception&) {
+  }
+  try {
+    log_.close();
+  } catch (const std::exception&) {
+  }
+  try {
+    report_.close();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace quillbay

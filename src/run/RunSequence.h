@@ -1,0 +1,57 @@
+// RunSequence is the whole run: screen set-up, the start time, the title screen,
+// QUILLBAY.DAT, the report header, one scan per configured log, the closing part
+// of the report, the holds and the farewell. It sets RunPhase before each phase
+// and catches every failure once, at the top, to hand it to the error route.
+#pragma once
+
+#include <ostream>
+
+#include "config/ConfigFile.h"
+#include "console/Screen.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "report/ClockText.h"
+#include "report/ReportWriter.h"
+#include "run/ErrorLog.h"
+#include "run/RunContext.h"
+#include "scan/ActivityLog.h"
+
+namespace quillbay {
+
+class RunSequence {
+ public:
+  // Exit status of a run.
+  static constexpr int kFinished = 0;  // the report was written and closed
+  static constexpr int kRouted = 1;    // an error route wrote its two lines to QUILLBAY.ERR
+  static constexpr int kUnrouted = 2;  // a failure with no route, or inside the route
+
+  // files, clock, screen and errors must outlive the run. errors receives the
+  // one-line report of a failure that could not be routed.
+  RunSequence(FileSystem& files, Clock& clock, Screen& screen, std::ostream& errors);
+  RunSequence(const RunSequence&) = delete;
+  RunSequence& operator=(const RunSequence&) = delete;
+
+  // Runs once and returns the exit status: kFinished, kRouted, kUnrouted, or
+  // 128 + the signal when SIGINT or SIGTERM stopped it.
+  int run();
+
+  const RunContext& context() const { return context_; }
+
+ private:
+  void steps();
+  void scanLogs();
+  void closeOpenFiles();
+  void closeQuietly();
+  int routeFailure(const std::exception& failure);
+
+  Screen& screen_;
+  std::ostream& errors_;
+  ClockText clockText_;
+  RunContext context_;
+  ConfigFile config_;
+  ReportWriter report_;
+  ActivityLog log_;
+  ErrorLog errorLog_;
+};
+
+}  // namespace quillbay
