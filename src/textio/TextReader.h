@@ -38,9 +38,34 @@ class TextReader {
   bool isOpen() const { return file_ != nullptr; }
 
  private:
+  static constexpr std::size_t kBlock = 512;
+  static constexpr int kEnd = -1;
+
+  // The next byte of data, or kEnd at the end of data. A Ctrl-Z is left where it
+  // stands and sets the end flag, so it is never delivered.
+  int nextByte() {
+    if (position_ == count_ && !refill()) return kEnd;
+    unsigned char byte = static_cast<unsigned char>(buffer_[position_++]);
+    if (byte == 26) return stopAtCtrlZ();
+    return byte;
+  }
+  // Steps back over the byte nextByte just delivered.
+  void putBack() { --position_; }
+  bool refill();
+  int stopAtCtrlZ();
+  [[noreturn]] void fail(const char* reason) const;
+  void appendChecked(std::string& text, const char* bytes, std::size_t n) const;
+  void appendChecked(std::string& text, char byte) const;
+  void consumeLineEnd();
+
   FileSystem& files_;
   std::unique_ptr<File> file_;
-  // Further state belongs to the implementation.
+  std::string name_;
+  char buffer_[kBlock];
+  std::size_t count_ = 0;
+  std::size_t position_ = 0;
+  bool end_ = false;
+  std::string line_;
 };
 
 }  // namespace quillbay

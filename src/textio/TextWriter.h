@@ -44,9 +44,12 @@ class TextWriter {
  private:
   void put(char byte);
   void flushBlock();
+  void requireOpen() const;
+  void attach(std::unique_ptr<File> file, std::string_view path);
 
   FileSystem& files_;
   std::unique_ptr<File> file_;
+  std::string name_;
   char buffer_[kBlock];
   std::size_t used_ = 0;
   std::uint8_t column_ = 0;  // printable bytes since the last CR, modulo 256

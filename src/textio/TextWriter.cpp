@@ -1,0 +1,154 @@
+#include "textio/TextWriter.h"
+
+#include <cstring>
+
+#include "platform/Failure.h"
+#include "textio/NameRules.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::uint64_t kTailSearched = 128;
+constexpr std::uint64_t kPlainLimit = 10'000'000;
+constexpr unsigned kZone = 14;
+constexpr std::size_t kSignificant = 7;
+
+}  // namespace
+
+TextWriter::TextWriter(FileSystem& files) : files_(files) {}
+
+void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
+  file_ = std::move(file);
+  name_.assign(path);
+  used_ = 0;
+  column_ = 0;
+}
+
+void TextWriter::openOutput(std::string_view path) {
+  close();
+  attach(files_.create(NameRules::canonical(path, files_)), path);
+}
+
+void TextWriter::openAppend(std::string_view path) {
+  close();
+  std::unique_ptr<File> file = files_.openReadWrite(NameRules::canonical(path, files_));
+  // New text starts at the first Ctrl-Z of the file's last 128 bytes, or at its
+  // end; whatever lies beyond the new text stays, so the file never shrinks.
+  std::uint64_t size = file->size();
+  std::uint64_t start = size > kTailSearched ? size - kTailSearched : 0;
+  std::uint64_t position = size;
+  file->seek(start);
+  std::size_t wanted = static_cast<std::size_t>(size - start);
+  std::size_t got = 0;
+  while (got < wanted) {
+    std::size_t n = file->read(buffer_ + got, wanted - got);
+    if (n == 0) break;
+    got += n;
+  }
+  if (const void* ctrlZ = std::memchr(buffer_, 26, got)) {
+    position = start + static_cast<std::uint64_t>(static_cast<const char*>(ctrlZ) - buffer_);
+  }
+  file->seek(position);
+  attach(std::move(file), path);
+}
+
+void TextWriter::requireOpen() const {
+  if (!file_) throw Failure("write " + name_, "no file open");
+}
+
+void TextWriter::flushBlock() {
+  // The block counts as handed over even when the host refuses it, so that a
+  // later close does not write its bytes a second time.
+  std::size_t n = used_;
+  used_ = 0;
+  if (n != 0) file_->write(buffer_, n);
+}
+
+void TextWriter::put(char byte) {
+  if (used_ == kBlock) flushBlock();
+  buffer_[used_++] = byte;
+  // The column counts bytes of 32 and above since the last CR, modulo 256.
+  unsigned char value = static_cast<unsigned char>(byte);
+  if (value == '\r') {
+    column_ = 0;
+  } else if (value >= 32) {
+    ++column_;
+  }
+}
+
+void TextWriter::write(std::string_view text) {
+  requireOpen();
+  for (char byte : text) put(byte);
+}
+
+void TextWriter::writeZoned(std::string_view text) {
+  write(text);
+  unsigned blanks = kZone - column_ % kZone;
+  for (unsigned i = 0; i < blanks; ++i) put(' ');
+}
+
+void TextWriter::writeLine(std::string_view text) {
+  write(text);
+  put('\r');
+  put('\n');
+}
+
+void TextWriter::writeNumber(std::uint64_t count) { write(numberText(count)); }
+
+void TextWriter::close() {
+  if (!file_) return;
+  std::unique_ptr<File> file = std::move(file_);
+  std::size_t n = used_;
+  used_ = 0;
+  column_ = 0;
+  try {
+    if (n != 0) file->write(buffer_, n);
+  } catch (...) {
+    try {
+      file->close();
+    } catch (...) {
+      // The write's failure is the one to report.
+    }
+    throw;
+  }
+  file->close();
+}
+
+std::string TextWriter::numberText(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  if (count < kPlainLimit) return " " + digits + " ";
+
+  // Seven significant digits, the seventh rounded half up with carries.
+  int exponent = static_cast<int>(digits.size()) - 1;
+  bool roundUp = digits[kSignificant] >= '5';
+  digits.resize(kSignificant);
+  for (std::size_t i = kSignificant; roundUp && i-- > 0;) {
+    if (digits[i] == '9') {
+      digits[i] = '0';
+    } else {
+      ++digits[i];
+      roundUp = false;
+    }
+  }
+  if (roundUp) {
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    ++exponent;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string text = " ";
+  text += digits[0];
+  if (digits.size() > 1) {
+    text += '.';
+    text.append(digits, 1);
+  }
+  text += "E+";
+  text += static_cast<char>('0' + exponent / 10);
+  text += static_cast<char>('0' + exponent % 10);
+  text += ' ';
+  return text;
+}
+
+}  // namespace quillbay
