@@ -1,0 +1,45 @@
+#include "view/ViewCommandLine.h"
+
+#include <utility>
+
+namespace quillbay {
+
+ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments) {
+  bool options = true;
+  bool haveFile = false;
+  for (std::size_t i = 0; i < arguments.size() && action_ != Action::Usage; ++i) {
+    const std::string_view arg = arguments[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      if (action_ == Action::Show) action_ = Action::Help;
+    } else if (options && arg == "--version") {
+      if (action_ == Action::Show) action_ = Action::Version;
+    } else if (options && arg == "--html") {
+      html_ = true;
+    } else if (options && arg == "--bbs") {
+      if (i + 1 == arguments.size()) {
+        fail("option --bbs needs a name");
+      } else {
+        boardName_ = arguments[++i];
+      }
+    } else if (options && arg.starts_with("--bbs=")) {
+      boardName_ = arg.substr(6);
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      fail("unknown option " + std::string(arg));
+    } else if (haveFile) {
+      fail("only one FILE can be shown");
+    } else {
+      file_ = arg;
+      haveFile = true;
+    }
+  }
+  if (action_ == Action::Show && !haveFile) fail("no FILE given");
+}
+
+void ViewCommandLine::fail(std::string problem) {
+  action_ = Action::Usage;
+  problem_ = std::move(problem);
+}
+
+}  // namespace quillbay

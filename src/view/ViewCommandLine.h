@@ -1,0 +1,53 @@
+// ViewCommandLine reads the arguments of quillbay-view: the display file to
+// show, whether to write an HTML page instead of terminal output, and the
+// board's name for "@BBS@".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillbay {
+
+class ViewCommandLine {
+ public:
+  enum class Action { Show, Help, Version, Usage };
+
+  static constexpr std::string_view kDefaultBoardName = "the board";
+  static constexpr std::string_view kVersion = "quillbay-view 1.15\n";
+  static constexpr std::string_view kUsage =
+      "usage: quillbay-view [--html] [--bbs NAME] FILE\n";
+  static constexpr std::string_view kHelp =
+      "Shows a display file the way the board shows it to its callers: code page\n"
+      "437 as UTF-8, the display codes @CLS@, @NOSTOP@, @PAUSE@, @BBS@ and the\n"
+      "@XY@ colours (background X, foreground Y).\n"
+      "\n"
+      "  --html        write a self-contained HTML page to standard output\n"
+      "  --bbs NAME    the board's name, shown for @BBS@ (default: the board)\n"
+      "  --help        show this help and exit\n"
+      "  --version     show the version and exit\n";
+
+  // arguments: everything after the program's name. "--bbs=NAME" is accepted
+  // too, and "--" ends the options.
+  explicit ViewCommandLine(const std::vector<std::string_view>& arguments);
+  ViewCommandLine(const ViewCommandLine&) = delete;
+  ViewCommandLine& operator=(const ViewCommandLine&) = delete;
+
+  Action action() const { return action_; }
+  // The one-line reason when action() is Usage.
+  const std::string& problem() const { return problem_; }
+  const std::string& file() const { return file_; }
+  const std::string& boardName() const { return boardName_; }
+  bool html() const { return html_; }
+
+ private:
+  void fail(std::string problem);
+
+  Action action_ = Action::Show;
+  std::string problem_;
+  std::string file_;
+  std::string boardName_{kDefaultBoardName};
+  bool html_ = false;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,110 @@
+// quillbay-view: shows a display file on the terminal the way the board shows it
+// to callers, or writes it as an HTML page. Exit status 0 when shown, 1 when the
+// file cannot be read or the output fails, 2 for a wrong command line.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Failure.h"
+#include "view/DisplayFileRenderer.h"
+#include "view/HtmlRenderer.h"
+#include "view/PosixViewTerminal.h"
+#include "view/TerminalRenderer.h"
+#include "view/ViewCommandLine.h"
+
+namespace {
+
+// Display files are a few kilobytes; anything past this is not one.
+constexpr off_t kLargestFile = 16 * 1024 * 1024;
+
+void say(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The whole file, or a Failure naming it.
+std::string readFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw quillbay::Failure(path, std::strerror(errno));
+  std::string bytes;
+  try {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw quillbay::Failure(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) throw quillbay::Failure(path, std::strerror(EISDIR));
+    if (S_ISREG(info.st_mode) && info.st_size > kLargestFile) {
+      throw quillbay::Failure(path, "too large for a display file");
+    }
+    char block[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw quillbay::Failure(path, std::strerror(errno));
+      if (n == 0) break;
+      bytes.append(block, static_cast<std::size_t>(n));
+      if (bytes.size() > static_cast<std::size_t>(kLargestFile)) {
+        throw quillbay::Failure(path, "too large for a display file");
+      }
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using quillbay::ViewCommandLine;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ViewCommandLine line(arguments);
+  switch (line.action()) {
+    case ViewCommandLine::Action::Usage:
+      say(STDERR_FILENO, "quillbay-view: " + line.problem() + "\n");
+      say(STDERR_FILENO, ViewCommandLine::kUsage);
+      return 2;
+    case ViewCommandLine::Action::Help:
+      say(STDOUT_FILENO, ViewCommandLine::kUsage);
+      say(STDOUT_FILENO, ViewCommandLine::kHelp);
+      return 0;
+    case ViewCommandLine::Action::Version:
+      say(STDOUT_FILENO, ViewCommandLine::kVersion);
+      return 0;
+    case ViewCommandLine::Action::Show:
+      break;
+  }
+  try {
+    const std::string file = readFile(line.file());
+    quillbay::PosixViewTerminal terminal;
+    if (line.html()) {
+      quillbay::HtmlRenderer page(baseName(line.file()), line.boardName());
+      quillbay::DisplayFileRenderer(page).render(file);
+      terminal.write(page.page());
+    } else {
+      quillbay::TerminalRenderer screen(terminal, line.boardName());
+      quillbay::DisplayFileRenderer(screen).render(file);
+    }
+  } catch (const std::exception& e) {
+    say(STDERR_FILENO, std::string("quillbay-view: ") + e.what() + "\n");
+    return 1;
+  }
+  return 0;
+}
