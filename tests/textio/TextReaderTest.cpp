@@ -1,0 +1,238 @@
+#include "textio/TextReader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/MemoryFileSystem.h"
+
+namespace quillbay {
+namespace {
+
+// One step of a script run against a reader: a line read, a field read or an
+// end test, with its expected answer; an empty `text` optional means the read
+// must fail.
+struct Step {
+  char op;  // 'L' line, 'F' field, 'E' end test
+  std::optional<std::string> text;
+  bool end = false;
+};
+
+Step line(std::string text) { return {'L', std::move(text)}; }
+Step field(std::string text) { return {'F', std::move(text)}; }
+Step lineFails() { return {'L', std::nullopt}; }
+Step fieldFails() { return {'F', std::nullopt}; }
+Step atEnd(bool end) { return {'E', std::nullopt, end}; }
+
+struct Script {
+  const char* label;
+  std::string bytes;
+  std::vector<Step> steps;
+};
+
+class TextReaderTest : public ::testing::Test {
+ protected:
+  void run(const Script& script) {
+    SCOPED_TRACE(script.label);
+    files.setFile("IN.TXT", script.bytes);
+    TextReader reader(files);
+    reader.open("IN.TXT");
+    for (std::size_t i = 0; i < script.steps.size(); ++i) {
+      const Step& step = script.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      if (step.op == 'E') {
+        EXPECT_EQ(reader.atEnd(), step.end);
+      } else if (!step.text) {
+        EXPECT_THROW(step.op == 'L' ? (void)reader.readLine() : (void)reader.readField(), Failure);
+      } else {
+        std::string got = step.op == 'L' ? reader.readLine() : reader.readField();
+        EXPECT_EQ(got, *step.text);
+      }
+    }
+    reader.close();
+  }
+
+  MemoryFileSystem files;
+};
+
+const std::string kNul("\0", 1);
+
+TEST_F(TextReaderTest, LineReads) {
+  const Script scripts[] = {
+      {"CR LF ends lines", "AB\r\nXY\r\n", {line("AB"), atEnd(false), line("XY"), atEnd(true)}},
+      {"last line unterminated", "AB\r\nXY", {line("AB"), line("XY"), atEnd(true)}},
+      {"last line ends in a lone CR", "AB\r", {line("AB"), atEnd(true)}},
+      {"lone LF is part of the line", "AB\nXY\r\n", {line("AB\nXY"), atEnd(true)}},
+      {"CR after LF is part of the line", "AB\n\rXY\r\n", {line("AB\n\rXY"), atEnd(true)}},
+      {"CR after LF CR ends the line", "A\n\r\rB", {line("A\n\r"), line("B"), atEnd(true)}},
+      {"CR after LFs", "A\n\n\rB\r\nC", {line("A\n\n\rB"), line("C")}},
+      {"NUL between LF and CR", "A\n" + kNul + "\rB", {line("A\n"), line("B")}},
+      {"lone CR", "AB\rXY\r\n", {line("AB"), line("XY"), atEnd(true)}},
+      {"empty last line", "AB\r\r\n", {line("AB"), atEnd(false), line(""), atEnd(true)}},
+      {"file ends in an empty line", "AB\r\n\r\n", {line("AB"), atEnd(false), line(""), atEnd(true)}},
+      {"Ctrl-Z after a line", "AB\r\n\x1aXY",
+       {line("AB"), atEnd(true), lineFails(), fieldFails(), atEnd(true)}},
+      {"Ctrl-Z inside a line", "AB\x1a" "CD\r\n", {line("AB"), atEnd(true)}},
+      {"empty file, line", "", {lineFails(), atEnd(true)}},
+      {"empty file, field", "", {fieldFails()}},
+      {"Ctrl-Z first, line", "\x1a" "AB", {lineFails()}},
+      {"Ctrl-Z first, field", "\x1a" "AB", {fieldFails()}},
+      {"NUL dropped", "A" + kNul + "B\r\n", {line("AB")}},
+      {"nothing trimmed", "  AB  \r\n", {line("  AB  ")}},
+      {"tabs kept", "\tA\t\r\n", {line("\tA\t")}},
+      {"end test consumes nothing", "AB", {atEnd(false), atEnd(false), line("AB"), atEnd(true)}},
+      {"after the end every read fails", "AB", {line("AB"), lineFails(), fieldFails(), atEnd(true)}},
+      {"bytes 128-255 are ordinary", "\xdb\xb3\xff\r\n", {line("\xdb\xb3\xff")}},
+  };
+  for (const Script& script : scripts) run(script);
+}
+
+TEST_F(TextReaderTest, FieldReads) {
+  const Script scripts[] = {
+      {"blanks cut around a field", "  AB  \r\n", {field("AB"), atEnd(true)}},
+      {"comma then line end", "AB,XY\r\n", {field("AB"), field("XY"), atEnd(true)}},
+      {"comma before the line end", "AB,\r\n", {field("AB"), field(""), atEnd(true)}},
+      {"empty line", "\r\nAB\r\n", {field(""), field("AB")}},
+      {"quoted", "\" A,B\"\r\n", {field(" A,B"), atEnd(true)}},
+      {"quoted holds CR and LF", "\"A\r\nB\",C", {field("A\r\nB"), field("C")}},
+      {"quoted then blanks and a byte", "\"AB\"  X,Y", {field("AB"), field("X"), field("Y"), atEnd(true)}},
+      {"quoted then CR and a byte", "\"AB\"\rX", {field("AB"), field("X")}},
+      {"quoted to the end of data", "\"AB", {field("AB"), atEnd(true)}},
+      {"NUL dropped in quotes", "\"A" + kNul + "B\"", {field("AB")}},
+      {"leading TAB cut, trailing TAB kept", "\tA\t\r\n", {field("A\t")}},
+      {"trailing blanks cut after a TAB", "A\t  ,B", {field("A\t"), field("B")}},
+      {"LF dropped", "A\nB,C", {field("AB"), field("C")}},
+      {"CR after LF dropped", "A\n\rB\r\nC", {field("AB"), field("C"), atEnd(true)}},
+      {"NUL dropped", "A" + kNul + "B", {field("AB")}},
+      {"quote after trimming", "\t\"AB\" CD,X", {field("AB"), field("X")}},
+      {"unclosed quote after trimming", "\t\"AB ,X", {field("AB "), field("X")}},
+      {"quote inside a value", "A\"B\"C", {field("A\"B\"C")}},
+      {"blank line", "  \r\n", {field(""), atEnd(true)}},
+      {"blanks then the end", "  ", {fieldFails()}},
+      {"Ctrl-Z ends a field", "AB\x1a,CD", {field("AB"), atEnd(true)}},
+      {"line then fields", "\\BBS\\DAILYDL\r\n001,002\r\n003\r\n",
+       {line("\\BBS\\DAILYDL"), field("001"), field("002"), atEnd(false), field("003"), atEnd(true)}},
+  };
+  for (const Script& script : scripts) run(script);
+}
+
+TEST_F(TextReaderTest, BlockBoundaries) {
+  const std::string head(511, 'a');  // the next byte is byte 512, the last of the first block
+  const Script scripts[] = {
+      {"CR at 512, LF at 513", head + "\r\nXY", {line(head), line("XY"), atEnd(true)}},
+      {"CR at 512, byte at 513", head + "\rX\r\n", {line(head), line("X"), atEnd(true)}},
+      {"LF at 512, CR at 513", head + "\n\rB\r\n", {line(head + "\n\rB"), atEnd(true)}},
+      {"Ctrl-Z at 512", head + "\x1a" "more\r\n", {line(head), atEnd(true), lineFails()}},
+      {"Ctrl-Z at 513", head + "b\x1a" "more", {line(head + "b"), atEnd(true)}},
+      {"field ends at 512", head + ",X", {field(head), field("X"), atEnd(true)}},
+      {"long line over three blocks", std::string(1500, 'z') + "\r\nQ",
+       {line(std::string(1500, 'z')), line("Q")}},
+  };
+  for (const Script& script : scripts) run(script);
+}
+
+TEST_F(TextReaderTest, ReadsTheFileIn512ByteBlocks) {
+  files.setFile("IN.TXT", std::string(1000, 'x'));
+  TextReader reader(files);
+  reader.open("IN.TXT");
+  EXPECT_EQ(reader.readLine().size(), 1000u);
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 512",
+                                                      "read 488", "read 0"}));
+}
+
+TEST_F(TextReaderTest, TextLimit) {
+  const std::size_t max = TextReader::kMaxText;
+  const Script scripts[] = {
+      {"longest line", std::string(max, 'x') + "\r\nA", {line(std::string(max, 'x')), line("A")}},
+      {"line one byte too long", std::string(max + 1, 'x'), {lineFails()}},
+      {"dropped NULs do not count", std::string(max, 'x') + kNul + kNul, {line(std::string(max, 'x'))}},
+      {"longest field", std::string(max, 'x') + ",A", {field(std::string(max, 'x')), field("A")}},
+      {"field one byte too long", std::string(max + 1, 'x'), {fieldFails()}},
+      {"quoted field too long", "\"" + std::string(max + 1, 'x') + "\"", {fieldFails()}},
+  };
+  for (const Script& script : scripts) run(script);
+}
+
+TEST_F(TextReaderTest, OverlongLineFailsWithoutGrowingTheLine) {
+  files.setFile("IN.TXT", "short\r\n" + std::string(100000, 'x') + "\r\n");
+  TextReader reader(files);
+  reader.open("IN.TXT");
+  const std::string& first = reader.readLine();
+  const char* storage = first.data();
+  std::size_t capacity = first.capacity();
+  try {
+    reader.readLine();
+    FAIL() << "an overlong line was accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.operation(), "read IN.TXT");
+  }
+  EXPECT_EQ(first.data(), storage);
+  EXPECT_EQ(first.capacity(), capacity);
+  EXPECT_GE(capacity, TextReader::kMaxText);
+  EXPECT_TRUE(reader.isOpen());
+}
+
+TEST_F(TextReaderTest, LineTextIsReusedAcrossReads) {
+  files.setFile("IN.TXT", "one\r\ntwo\r\n");
+  TextReader reader(files);
+  reader.open("IN.TXT");
+  const std::string* first = &reader.readLine();
+  const char* storage = first->data();
+  const std::string& second = reader.readLine();
+  EXPECT_EQ(&second, first);
+  EXPECT_EQ(second.data(), storage);
+  EXPECT_EQ(second, "two");
+}
+
+TEST_F(TextReaderTest, OpenGoesThroughTheNameRules) {
+  files.setFile("ACTIVITY.001", "X\r\n");
+  TextReader reader(files);
+  reader.open("activity.0012");
+  EXPECT_EQ(reader.readLine(), "X");
+  reader.close();
+
+  EXPECT_THROW(reader.open("DAILYDLXX.BBS"), Failure);
+  EXPECT_THROW(reader.open("MISSING.TXT"), Failure);
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\ACTIVITY.001",
+                                                      "read 3", "close",
+                                                      "openRead C:\\board\\MISSING.TXT"}));
+}
+
+TEST_F(TextReaderTest, EndOfDataNamesTheFile) {
+  files.setFile("EMPTY", "");
+  TextReader reader(files);
+  reader.open("EMPTY");
+  try {
+    reader.readField();
+    FAIL() << "a field was read from an empty file";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.operation(), "read EMPTY");
+    EXPECT_EQ(failure.reason(), "end of data");
+  }
+}
+
+TEST_F(TextReaderTest, CloseAndReopen) {
+  files.setFile("A", "one");
+  TextReader reader(files);
+  reader.close();  // nothing open: nothing happens
+  reader.open("A");
+  EXPECT_EQ(reader.readLine(), "one");
+  EXPECT_TRUE(reader.atEnd());
+  reader.open("A");  // a fresh start: empty buffer, end flag clear
+  EXPECT_EQ(files.openFiles(), 1);
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), "one");
+  reader.close();
+  reader.close();
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(files.openFiles(), 0);
+  EXPECT_EQ(files.file("A"), "one");
+}
+
+}  // namespace
+}  // namespace quillbay

@@ -1,0 +1,250 @@
+#include "textio/TextWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/MemoryFileSystem.h"
+
+namespace quillbay {
+namespace {
+
+// Files of a MemoryFileSystem whose writes fail from the k-th one on (counted
+// over all files), taking none of the refused block, as a full disk would.
+class FullDiskFileSystem : public FileSystem {
+ public:
+  FullDiskFileSystem(MemoryFileSystem& inner, int failingWrite)
+      : inner_(inner), failingWrite_(failingWrite) {}
+
+  std::unique_ptr<File> openRead(const DosName& name) override { return wrap(inner_.openRead(name)); }
+  std::unique_ptr<File> create(const DosName& name) override { return wrap(inner_.create(name)); }
+  std::unique_ptr<File> openReadWrite(const DosName& name) override {
+    return wrap(inner_.openReadWrite(name));
+  }
+  char currentDrive() override { return inner_.currentDrive(); }
+  std::vector<std::string> currentDirectory(char drive) override {
+    return inner_.currentDirectory(drive);
+  }
+
+ private:
+  class FullDiskFile : public File {
+   public:
+    FullDiskFile(std::unique_ptr<File> inner, FullDiskFileSystem& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    std::size_t read(char* buffer, std::size_t n) override { return inner_->read(buffer, n); }
+    void write(const char* data, std::size_t n) override {
+      if (++owner_.writes_ >= owner_.failingWrite_) throw Failure("write", "No space left on device");
+      inner_->write(data, n);
+    }
+    void seek(std::uint64_t position) override { inner_->seek(position); }
+    std::uint64_t size() override { return inner_->size(); }
+    void close() override { inner_->close(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    FullDiskFileSystem& owner_;
+  };
+
+  std::unique_ptr<File> wrap(std::unique_ptr<File> file) {
+    return std::make_unique<FullDiskFile>(std::move(file), *this);
+  }
+
+  MemoryFileSystem& inner_;
+  int failingWrite_;
+  int writes_ = 0;
+};
+
+// One item written: 'W' joined, 'Z' zone, 'L' line-ending, 'N' number.
+struct Item {
+  char kind;
+  std::string text;
+  std::uint64_t count = 0;
+};
+
+Item joined(std::string text) { return {'W', std::move(text)}; }
+Item zoned(std::string text) { return {'Z', std::move(text)}; }
+Item lineEnd(std::string text) { return {'L', std::move(text)}; }
+Item number(std::uint64_t count) { return {'N', {}, count}; }
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+class TextWriterTest : public ::testing::Test {
+ protected:
+  void writeAll(TextWriter& writer, const std::vector<Item>& items) {
+    for (const Item& item : items) {
+      switch (item.kind) {
+        case 'W': writer.write(item.text); break;
+        case 'Z': writer.writeZoned(item.text); break;
+        case 'L': writer.writeLine(item.text); break;
+        case 'N': writer.writeNumber(item.count); break;
+      }
+    }
+  }
+
+  MemoryFileSystem files;
+};
+
+TEST_F(TextWriterTest, ItemsAndZones) {
+  const std::string twelve = "ABCDEFGHIJKL";
+  struct Case {
+    const char* label;
+    std::vector<Item> items;
+    std::string bytes;
+  } cases[] = {
+      {"13 characters: 1 blank", {zoned("ABCDEFGHIJKLM")}, "ABCDEFGHIJKLM "},
+      {"14 characters: 14 blanks", {zoned("ABCDEFGHIJKLMN")}, "ABCDEFGHIJKLMN" + blanks(14)},
+      {"8 then 5 characters: third item at column 29",
+       {zoned("ABCDEFGH"), zoned("IJKLM"), joined("X")},
+       "ABCDEFGH" + blanks(6) + "IJKLM" + blanks(9) + "X"},
+      {"five 12-character items",
+       {zoned(twelve), zoned(twelve), zoned(twelve), zoned(twelve), zoned(twelve)},
+       twelve + "  " + twelve + "  " + twelve + "  " + twelve + "  " + twelve + "  "},
+      {"empty zone item at a zone start", {zoned("")}, blanks(14)},
+      {"300 printable bytes: column 44, 12 blanks", {zoned(std::string(300, 'x'))},
+       std::string(300, 'x') + blanks(12)},
+      {"256 printable bytes: column 0 again", {zoned(std::string(256, 'x'))},
+       std::string(256, 'x') + blanks(14)},
+      {"CR sets the column to 0", {joined("ABC\r"), zoned("D")}, "ABC\rD" + blanks(13)},
+      {"LF and TAB do not count", {joined("A\nB\t"), zoned("")}, "A\nB\t" + blanks(12)},
+      {"bytes 128-255 count", {zoned("\xdb\xb3")}, "\xdb\xb3" + blanks(12)},
+      {"line end", {lineEnd("ABC"), zoned("D")}, "ABC\r\nD" + blanks(13)},
+      {"empty line end", {lineEnd(""), lineEnd("")}, "\r\n\r\n"},
+      {"number as a joined item", {number(75), zoned("")}, " 75 " + blanks(10)},
+      {"no line break at any width", {joined(std::string(600, 'y')), lineEnd("z")},
+       std::string(600, 'y') + "z\r\n"},
+      {"joined items", {joined("AB"), joined(""), joined("CD")}, "ABCD"},
+  };
+  for (const Case& c : cases) {
+    TextWriter writer(files);
+    writer.openOutput("OUT.TXT");
+    writeAll(writer, c.items);
+    writer.close();
+    EXPECT_EQ(files.file("OUT.TXT"), c.bytes) << c.label;
+  }
+}
+
+TEST_F(TextWriterTest, NumberText) {
+  struct Case {
+    std::uint64_t count;
+    const char* text;
+  } cases[] = {
+      {0, " 0 "},
+      {7, " 7 "},
+      {75, " 75 "},
+      {9999999, " 9999999 "},
+      {10000000, " 1E+07 "},
+      {10000001, " 1E+07 "},
+      {10500000, " 1.05E+07 "},
+      {12345678, " 1.234568E+07 "},
+      {12345674, " 1.234567E+07 "},
+      {19999995, " 2E+07 "},
+      {99999994, " 9.999999E+07 "},
+      {99999995, " 1E+08 "},
+      {123456789012, " 1.234568E+11 "},
+      {UINT64_MAX, " 1.844674E+19 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextWriter::numberText(c.count), c.text) << c.count;
+}
+
+TEST_F(TextWriterTest, AppendStartsAtTheFirstCtrlZOfTheTail) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // nullopt: no such file
+    std::vector<Item> items;
+    std::string after;
+  } cases[] = {
+      {"last byte is Ctrl-Z", "ABC\x1a", {joined("XY")}, "ABCXY"},
+      {"Ctrl-Z more than 128 bytes from the end", "A\x1a" + std::string(200, 'b'), {joined("XY")},
+       "A\x1a" + std::string(200, 'b') + "XY"},
+      {"Ctrl-Z on the first of the last 128 bytes", std::string(72, 'a') + "\x1a" + std::string(127, 'b'),
+       {joined("XY")}, std::string(72, 'a') + "XY" + std::string(126, 'b')},
+      {"Ctrl-Z just before the last 128 bytes", std::string(71, 'a') + "\x1a" + std::string(128, 'b'),
+       {joined("XY")}, std::string(71, 'a') + "\x1a" + std::string(128, 'b') + "XY"},
+      {"never shortened", "AB\x1a" "DEFGHIJ", {joined("xyz")}, "ABxyzFGHIJ"},
+      {"first of two Ctrl-Zs", "A\x1a" "B\x1a" "C", {joined("XY")}, "AXY\x1a" "C"},
+      {"no Ctrl-Z", "OLD\r\n", {lineEnd("NEW")}, "OLD\r\nNEW\r\n"},
+      {"missing file", std::nullopt, {joined("XY")}, "XY"},
+      {"empty file", "", {joined("XY")}, "XY"},
+      {"column starts at 0", "ABCDE", {zoned("X")}, "ABCDEX" + blanks(13)},
+      {"appended text over a block", "OLD\x1a", {joined(std::string(700, 'n'))},
+       "OLD" + std::string(700, 'n')},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    if (c.before) disk.setFile("LOG.ERR", *c.before);
+    TextWriter writer(disk);
+    writer.openAppend("LOG.ERR");
+    writeAll(writer, c.items);
+    writer.close();
+    EXPECT_EQ(disk.file("LOG.ERR"), c.after) << c.label;
+  }
+}
+
+TEST_F(TextWriterTest, OutputReplacesTheWholeFile) {
+  files.setFile("REPORT.BBS", std::string(2000, 'o'));
+  TextWriter writer(files);
+  writer.openOutput("report.bbs");
+  writer.write(std::string(300, 'n'));
+  writer.close();
+  EXPECT_EQ(files.file("REPORT.BBS"), std::string(300, 'n'));
+
+  writer.openOutput("REPORT.BBS");
+  writer.close();
+  EXPECT_EQ(files.file("REPORT.BBS"), "");
+}
+
+TEST_F(TextWriterTest, FullBlocksReachTheFileAsWritingGoesOn) {
+  TextWriter writer(files);
+  writer.openOutput("OUT.TXT");
+  writer.write(std::string(512, 'a'));
+  EXPECT_EQ(files.file("OUT.TXT"), "");  // a full buffer waits for the next byte
+  writer.write("b");
+  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
+  writer.close();
+  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a') + "b");
+  EXPECT_EQ(files.record(),
+            (std::vector<std::string>{"create C:\\board\\OUT.TXT", "write 512", "write 1", "close"}));
+}
+
+TEST_F(TextWriterTest, RefusedBlockKeepsWhatWasHandedOver) {
+  FullDiskFileSystem disk(files, 2);
+  TextWriter writer(disk);
+  writer.openOutput("OUT.TXT");
+  EXPECT_THROW(writer.write(std::string(1200, 'a')), Failure);
+  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
+  // The refused block is not offered again by the close, which has nothing left.
+  writer.close();
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_EQ(files.openFiles(), 0);
+  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
+}
+
+TEST_F(TextWriterTest, RefusedWriteAtCloseStillReleasesTheFile) {
+  FullDiskFileSystem disk(files, 1);
+  TextWriter writer(disk);
+  writer.openAppend("QUILLBAY.ERR");
+  writer.writeLine("message");
+  EXPECT_THROW(writer.close(), Failure);
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_EQ(files.openFiles(), 0);
+  EXPECT_EQ(files.file("QUILLBAY.ERR"), "");
+  writer.close();  // already closed: nothing happens
+}
+
+TEST_F(TextWriterTest, OpenFailures) {
+  TextWriter writer(files);
+  EXPECT_THROW(writer.openOutput("DAILYDLXX.BBS"), Failure);
+  EXPECT_THROW(writer.openAppend("A*.ERR"), Failure);
+  EXPECT_THROW(writer.openOutput("\\NOWHERE\\X.BBS"), Failure);
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_THROW(writer.write("x"), Failure);
+  EXPECT_EQ(files.record(), std::vector<std::string>{"create C:\\NOWHERE\\X.BBS"});
+}
+
+}  // namespace
+}  // namespace quillbay
