@@ -75,7 +75,21 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 class TextWriterTest : public ::testing::Test {
  protected:
-  void writeAll(TextWriter& writer, const std::vector<Item>& items) {
+  // Opens the file for output or append, writes the items, closes it and
+  // returns what the file then holds.
+  static std::string written(MemoryFileSystem& disk, bool append, const std::vector<Item>& items) {
+    TextWriter writer(disk);
+    if (append) {
+      writer.openAppend("OUT.TXT");
+    } else {
+      writer.openOutput("OUT.TXT");
+    }
+    writeAll(writer, items);
+    writer.close();
+    return disk.file("OUT.TXT");
+  }
+
+  static void writeAll(TextWriter& writer, const std::vector<Item>& items) {
     for (const Item& item : items) {
       switch (item.kind) {
         case 'W': writer.write(item.text); break;
@@ -119,13 +133,7 @@ TEST_F(TextWriterTest, ItemsAndZones) {
        std::string(600, 'y') + "z\r\n"},
       {"joined items", {joined("AB"), joined(""), joined("CD")}, "ABCD"},
   };
-  for (const Case& c : cases) {
-    TextWriter writer(files);
-    writer.openOutput("OUT.TXT");
-    writeAll(writer, c.items);
-    writer.close();
-    EXPECT_EQ(files.file("OUT.TXT"), c.bytes) << c.label;
-  }
+  for (const Case& c : cases) EXPECT_EQ(written(files, false, c.items), c.bytes) << c.label;
 }
 
 TEST_F(TextWriterTest, NumberText) {
@@ -176,12 +184,8 @@ TEST_F(TextWriterTest, AppendStartsAtTheFirstCtrlZOfTheTail) {
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
-    if (c.before) disk.setFile("LOG.ERR", *c.before);
-    TextWriter writer(disk);
-    writer.openAppend("LOG.ERR");
-    writeAll(writer, c.items);
-    writer.close();
-    EXPECT_EQ(disk.file("LOG.ERR"), c.after) << c.label;
+    if (c.before) disk.setFile("OUT.TXT", *c.before);
+    EXPECT_EQ(written(disk, true, c.items), c.after) << c.label;
   }
 }
 
