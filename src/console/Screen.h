@@ -41,6 +41,7 @@ class Screen {
  private:
   void endLine();
   void put(unsigned char byte);
+  void place(std::string_view text);
   void changed();
 
   Display& display_;

@@ -1,0 +1,84 @@
+#include "console/ProgressLine.h"
+
+#include <string>
+
+namespace quillbay {
+
+namespace {
+
+constexpr int kLabelColumn = 28;
+constexpr int kReportTabFrom = 12;
+constexpr int kBracketColumn = 65;
+constexpr int kSpinnerColumn = 66;
+
+// The column that puts the middle of a report label of the given length at
+// column 37 or 38: 38 - length / 2, a half going to the even neighbour.
+int reportLabelColumn(std::size_t length) {
+  const long twice = 76 - static_cast<long>(length);
+  long column = twice >= 0 ? twice / 2 : -((1 - twice) / 2);  // floor of twice / 2
+  if (twice % 2 != 0 && column % 2 != 0) ++column;
+  return static_cast<int>(column);
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(Screen& screen, Kind kind) : screen_(screen), kind_(kind) {}
+
+int ProgressLine::row() const {
+  switch (kind_) {
+    case Kind::Config:
+      return 11;
+    case Kind::Log:
+      return 13;
+    case Kind::Report:
+      break;
+  }
+  return 15;
+}
+
+void ProgressLine::show(std::string_view text) {
+  switch (kind_) {
+    case Kind::Config:
+      screen_.setColour(1, 7);
+      screen_.moveTo(row(), kLabelColumn);
+      screen_.write("Reading QUILLBAY.DAT");
+      break;
+    case Kind::Log: {
+      std::string label = "Reading ACTIVITY.";
+      label += text;
+      screen_.setColour(1, 7);
+      screen_.moveTo(row(), kLabelColumn);
+      screen_.write(label);
+      break;
+    }
+    case Kind::Report: {
+      std::string label = "Writing ";
+      label += text;
+      label += ".BBS";
+      screen_.setColour(0, 7);
+      screen_.moveTo(row(), kReportTabFrom);
+      screen_.tabTo(reportLabelColumn(label.size()));
+      screen_.write(label);
+      break;
+    }
+  }
+  screen_.setColour(1, 7);
+  screen_.moveTo(row(), kBracketColumn);
+  screen_.writeLine("( )");
+  tick();
+}
+
+void ProgressLine::tick() {
+  const char face = spinner_.step();
+  screen_.setColour(4, 7);
+  screen_.moveTo(row(), kSpinnerColumn);
+  screen_.writeLine(std::string_view(&face, 1));
+}
+
+void ProgressLine::markDone() {
+  screen_.setColour(4, 7);
+  screen_.moveTo(row(), kSpinnerColumn);
+  screen_.writeLine("*");
+}
+
+}  // namespace quillbay
