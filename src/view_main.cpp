@@ -1,6 +1,7 @@
 // quillbay-view: shows a display file on the terminal the way the board shows it
 // to callers, or writes it as an HTML page. Exit status 0 when shown, 1 when the
-// file cannot be read or the output fails, 2 for a wrong command line.
+// file cannot be read or the output fails, 2 for a wrong command line, 130 when
+// the sysop stopped it with Ctrl-C at a pause.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,9 @@ namespace {
 
 // Display files are a few kilobytes; anything past this is not one.
 constexpr off_t kLargestFile = 16 * 1024 * 1024;
+
+// The status of a run stopped by Ctrl-C, as the shell gives for SIGINT.
+constexpr int kStoppedAtPause = 130;
 
 void say(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
       terminal.write(page.page());
     } else {
       quillbay::TerminalRenderer screen(terminal, line.boardName());
-      quillbay::DisplayFileRenderer(screen).render(file);
+      if (!quillbay::DisplayFileRenderer(screen).render(file)) return kStoppedAtPause;
     }
   } catch (const std::exception& e) {
     say(STDERR_FILENO, std::string("quillbay-view: ") + e.what() + "\n");

@@ -19,7 +19,7 @@ int hexValue(char c) {
 
 DisplayFileRenderer::DisplayFileRenderer(DisplaySink& sink) : sink_(sink) {}
 
-void DisplayFileRenderer::render(std::string_view file) {
+bool DisplayFileRenderer::render(std::string_view file) {
   bool stop = false;
   std::size_t at = 0;
   while (at < file.size() && !stop) {
@@ -44,6 +44,7 @@ void DisplayFileRenderer::render(std::string_view file) {
     }
   }
   sink_.finish();
+  return !stop;
 }
 
 std::size_t DisplayFileRenderer::code(std::string_view file, std::size_t at, bool& stop) {

@@ -21,8 +21,9 @@ class DisplayFileRenderer {
   // Hands the whole file to the sink, then calls DisplaySink::finish. Codes:
   // "@CLS@", "@NOSTOP@" (shows nothing), "@PAUSE@", "@BBS@" and "@XY@" with X
   // and Y hexadecimal digits in either case. Anything else between "@" signs,
-  // and an "@" with no partner, is shown as it stands.
-  void render(std::string_view file);
+  // and an "@" with no partner, is shown as it stands. Returns false when the
+  // sink asked to stop at a pause.
+  bool render(std::string_view file);
 
  private:
   // The length of the code that starts at file[at] (an "@"), 0 when none does;

@@ -32,8 +32,8 @@ class TraceSink : public DisplaySink {
 
 class DisplayFileRendererTest : public ::testing::Test {
  protected:
-  std::string render(std::string_view file, bool continueAtPause = true) {
-    TraceSink sink(continueAtPause);
+  std::string render(std::string_view file) {
+    TraceSink sink;
     DisplayFileRenderer(sink).render(file);
     return sink.trace;
   }
@@ -72,7 +72,11 @@ TEST_F(DisplayFileRendererTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {
 }
 
 TEST_F(DisplayFileRendererTest, StopAtAPauseShowsNothingAfterIt) {
-  EXPECT_EQ(render("a@PAUSE@b@CLS@", /*continueAtPause=*/false), "a[pause][end]");
+  TraceSink stopping(/*continueAtPause=*/false);
+  EXPECT_FALSE(DisplayFileRenderer(stopping).render("a@PAUSE@b@CLS@"));
+  EXPECT_EQ(stopping.trace, "a[pause][end]");
+  TraceSink going;
+  EXPECT_TRUE(DisplayFileRenderer(going).render("a@PAUSE@b"));
 }
 
 }  // namespace
