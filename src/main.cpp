@@ -1,2 +1,26 @@
-// Entry point: wires the host adapters into the run. Filled in with the run.
-int main() { return 0; }
+// quillbay: writes the board's daily download report. main() only wires the
+// host adapters (files, clock, terminal) into the run and passes its exit status
+// on; a signal that stopped the run is raised again so the shell sees it.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "console/Screen.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/SignalFlag.h"
+#include "platform/SystemClock.h"
+#include "platform/TerminalPresenter.h"
+#include "run/RunSequence.h"
+
+int main() {
+  using namespace quillbay;
+  SignalFlag::install();
+  SystemClock clock;
+  PosixFileSystem files;
+  TerminalPresenter presenter(STDOUT_FILENO, clock);
+  Screen screen(presenter, clock);
+  int status = RunSequence(files, clock, screen, std::cerr).run();
+  presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
+  if (int signal = SignalFlag::pending()) SignalFlag::reraise(signal);
+  return status;
+}

@@ -1,0 +1,132 @@
+#include "report/ReportWriter.h"
+
+#include <string>
+
+namespace quillbay {
+
+namespace {
+
+constexpr char kDouble = '\xCD';       // ═
+constexpr char kSingle = '\xC4';       // ─
+constexpr char kSide = '\xB3';         // │
+constexpr char kTopLeft = '\xD5';      // ╒
+constexpr char kTopRight = '\xB8';     // ╕
+constexpr char kBottomLeft = '\xD4';   // ╘
+constexpr char kBottomRight = '\xBE';  // ╛
+constexpr char kInnerLeft = '\xB5';    // ╡
+constexpr char kInnerRight = '\xC6';   // ╞
+
+constexpr std::string_view kTitle = " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v1.15]  ";
+static_assert(kTitle.size() == 47);
+constexpr std::string_view kFooterText = " A Free Wildcat! SysOp Utility ";
+static_assert(kFooterText.size() == 31);
+
+constexpr std::size_t kRuleWidth = 79;
+constexpr std::size_t kFrameInside = 77;
+constexpr std::size_t kFootPiece = 22;
+constexpr int kBlankLines = 4;
+
+}  // namespace
+
+ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, RunContext& context)
+    : clockText_(clockText), context_(context), writer_(files) {}
+
+void ReportWriter::open() {
+  context_.DownloadTotal = 0;
+  writer_.openOutput(context_.ReportBase + ".BBS");
+  ProgressLine& progress = context_.reportLine;
+  progress.show(context_.ReportBase);
+  const std::string shortDate = clockText_.shortDate();
+
+  writer_.writeLine("@CLS@ @NOSTOP@");
+  progress.tick();
+  writer_.write("@09@");
+  writer_.writeLine(std::string(kRuleWidth, kDouble));
+  progress.tick();
+  writer_.write("@0E@ These files were downloaded on ");
+  writer_.write(shortDate);
+  writer_.writeLine(" from: @0F@ @BBS@");
+  progress.tick();
+  writer_.write("@09@");
+  writer_.write(std::string(kRuleWidth, kSingle));
+  writer_.writeLine("@0A@");
+  progress.tick();
+}
+
+void ReportWriter::addName(std::string_view name) {
+  // Storing the empty text leaves a slot free, so an empty name only counts
+  // once slots 1 to 4 are taken.
+  auto& row = context_.NameRow;
+  std::size_t slot = 0;
+  while (!row[slot].empty()) ++slot;
+  row[slot].assign(name);
+  if (slot + 1 < row.size()) return;
+  writeRow();
+  context_.reportLine.tick();
+}
+
+void ReportWriter::writeRow() {
+  auto& row = context_.NameRow;
+  for (std::size_t slot = 0; slot + 1 < row.size(); ++slot) writer_.writeZoned(row[slot]);
+  writer_.writeLine(row.back());
+  for (std::string& name : row) name.clear();
+}
+
+void ReportWriter::finish() {
+  ProgressLine& progress = context_.reportLine;
+  if (context_.DownloadTotal != 0) {
+    progress.tick();
+    if (!context_.NameRow.front().empty()) writeRow();
+  } else {
+    for (int i = 0; i < kBlankLines; ++i) writer_.writeLine(" ");
+    writer_.writeLine("            NO DOWNLOADS YET TODAY!");
+    for (int i = 0; i < kBlankLines; ++i) writer_.writeLine(" ");
+  }
+
+  progress.tick();
+  writer_.write("@09@");
+  writer_.writeLine(std::string(kRuleWidth, kSingle));
+  progress.tick();
+  progress.tick();
+  writer_.write(" @0B@A total of@0C@");
+  writer_.writeNumber(context_.DownloadTotal);
+  writer_.write("@0B@files have been downloaded as of ");
+  writer_.writeLine(context_.Time12);
+  progress.tick();
+
+  std::string line = "@09@";
+  line += kTopLeft;
+  line.append(kFrameInside, kDouble);
+  line += kTopRight;
+  writer_.writeLine(line);
+  progress.tick();
+
+  line = "@09@";
+  line += kSide;
+  line += "@4F@";
+  line += kTitle;
+  line += kOwnerNotice;
+  line += " @09@";
+  line += kSide;
+  writer_.writeLine(line);
+  progress.tick();
+
+  line = kBottomLeft;
+  line.append(kFootPiece, kDouble);
+  line += kInnerLeft;
+  line += "@0D@";
+  line += kFooterText;
+  line += "@09@";
+  line += kInnerRight;
+  line.append(kFootPiece, kDouble);
+  line += kBottomRight;
+  line += "@07@";
+  writer_.writeLine(line);
+  progress.tick();
+
+  writer_.writeLine("@PAUSE@");
+}
+
+void ReportWriter::close() { writer_.close(); }
+
+}  // namespace quillbay

@@ -1,0 +1,39 @@
+#include "scan/EntryMatcher.h"
+
+#include <cstddef>
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::string_view kMarker = "      * File";
+constexpr std::string_view kUploadWord = "UPLOADED";
+// Positions are counted from 1, as the log's columns are.
+constexpr std::size_t kLastUploadEnd = 36;
+constexpr std::size_t kFirstUploadEnd = 27;
+constexpr std::size_t kLastBracket = 27;
+constexpr std::size_t kFirstBracket = 18;
+constexpr std::size_t kOpenBracket = 14;
+
+}  // namespace
+
+std::optional<std::string_view> EntryMatcher::examine(std::string_view line) const {
+  if (line.size() < kFirstBracket || line.substr(0, kMarker.size()) != kMarker) return std::nullopt;
+
+  // "UPLOADED" ending anywhere from 27 to 36 marks an upload; a window that
+  // would run past the line is not compared.
+  for (std::size_t end = kLastUploadEnd; end >= kFirstUploadEnd; --end) {
+    if (end <= line.size() && line.substr(end - kUploadWord.size(), kUploadWord.size()) == kUploadWord)
+      return std::nullopt;
+  }
+
+  // The rightmost "]" from 27 down to 18 closes the name.
+  for (std::size_t close = kLastBracket; close >= kFirstBracket; --close) {
+    if (close > line.size() || line[close - 1] != ']') continue;
+    if (line[kOpenBracket - 1] != '[') return std::nullopt;
+    return line.substr(kOpenBracket, close - kOpenBracket - 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillbay

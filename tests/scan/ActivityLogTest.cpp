@@ -1,0 +1,181 @@
+#include "scan/ActivityLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/FakeClock.h"
+#include "platform/Failure.h"
+#include "platform/MemoryFileSystem.h"
+#include "../report/TickCounter.h"
+
+namespace quillbay {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// A download line of the host's log, without its line end.
+std::string download(const std::string& name) {
+  return "      * File [" + name + "] downloaded at 19200 bps";
+}
+std::string upload(const std::string& name) { return "      * File [" + name + "] UPLOADED by caller"; }
+const std::string kOther = "10:42  Caller logged on at 2400 bps";
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  ActivityLogTest() {
+    clock.set({1992, 3, 7, 6, 5, 0, 0});
+    context.ReportBase = "DAILYDL";
+    context.Time12 = "6:05am";
+    report.open();
+  }
+
+  // Opens, scans and closes ACTIVITY.<extension> as the run does for one slot.
+  void scanLog(const std::string& extension) {
+    context.CurrentExtension = extension;
+    log.open();
+    log.scan();
+    log.close();
+  }
+
+  std::vector<std::string> waitingNames() const {
+    std::vector<std::string> names;
+    for (const std::string& name : context.NameRow)
+      if (!name.empty()) names.push_back(name);
+    return names;
+  }
+
+  int logTicks() const { return display.ticks(13); }
+  unsigned char logMark() const { return screen.cell(13, 66).glyph; }
+  int reads() const {
+    const auto& record = files.record();
+    return static_cast<int>(std::count_if(record.begin(), record.end(), [](const std::string& line) {
+      return line.rfind("read ", 0) == 0;
+    }));
+  }
+
+  MemoryFileSystem files;
+  FakeClock clock;
+  TickCounter display;
+  Screen screen{display, clock};
+  RunContext context{screen};
+  ClockText clockText{clock};
+  ReportWriter report{files, clockText, context};
+  ActivityLog log{files, context, report};
+};
+
+TEST_F(ActivityLogTest, EveryLineIsExaminedWhateverTheLogEndsWith) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names;
+    int lines;
+  } cases[] = {
+      {"three lines, the last a download",
+       kOther + kCrLf + kOther + kCrLf + download("LAST.ZIP") + kCrLf, {"LAST.ZIP"}, 3},
+      {"a last line without a line end", kOther + kCrLf + download("LAST.ZIP"), {"LAST.ZIP"}, 2},
+      {"a trailing empty line", kOther + kCrLf + download("LAST.ZIP") + kCrLf + kCrLf,
+       {"LAST.ZIP"}, 3},
+      {"CR LF and a Ctrl-Z", download("A.ZIP") + kCrLf + "\x1a", {"A.ZIP"}, 1},
+      {"a Ctrl-Z right after the entry", download("A.ZIP") + "\x1a" + download("B.ZIP"),
+       {"A.ZIP"}, 1},
+      {"zero bytes", "", {}, 0},
+      {"a Ctrl-Z as first byte", "\x1a" + download("A.ZIP") + kCrLf, {}, 0},
+      {"only CR LF", kCrLf, {}, 1},
+      {"uploads and other lines are not counted",
+       upload("UP.ZIP") + kCrLf + kOther + kCrLf + download("DOWN.ZIP") + kCrLf + upload("UP2.ZIP"),
+       {"DOWN.ZIP"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.NameRow = {};
+    context.DownloadTotal = 0;
+    const int ticksBefore = logTicks();
+    files.setFile("ACTIVITY.001", c.bytes);
+
+    scanLog("001");
+
+    EXPECT_EQ(waitingNames(), c.names);
+    EXPECT_EQ(context.DownloadTotal, c.names.size());
+    EXPECT_EQ(logTicks() - ticksBefore, c.lines + 1);
+    EXPECT_EQ(logMark(), '*');
+  }
+  EXPECT_EQ(files.openFiles(), 1);  // only the report
+}
+
+TEST_F(ActivityLogTest, NamesCarryAcrossLogsIntoOneRow) {
+  files.setFile("ACTIVITY.001", download("ONE.ZIP") + kCrLf + download("TWO.ZIP") + kCrLf +
+                                    download("THREE.ZIP") + kCrLf);
+  files.setFile("ACTIVITY.002", kOther + kCrLf + download("FOUR.ZIP") + kCrLf + download("FIVE.ZIP"));
+  scanLog("001");
+  EXPECT_EQ(waitingNames(), (std::vector<std::string>{"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"}));
+  scanLog("002");
+  EXPECT_EQ(context.DownloadTotal, 5u);
+  EXPECT_TRUE(waitingNames().empty());
+  report.close();
+  const std::string row = "ONE.ZIP" + std::string(7, ' ') + "TWO.ZIP" + std::string(7, ' ') +
+                          "THREE.ZIP" + std::string(5, ' ') + "FOUR.ZIP" + std::string(6, ' ') +
+                          "FIVE.ZIP" + kCrLf;
+  const std::string& written = files.file("DAILYDL.BBS");
+  ASSERT_GE(written.size(), row.size());
+  EXPECT_EQ(written.substr(written.size() - row.size()), row);
+}
+
+TEST_F(ActivityLogTest, TheSameLogScannedTwiceCountsItsEntriesTwice) {
+  files.setFile("ACTIVITY.001", download("GAMES.ZIP") + kCrLf + kOther + kCrLf);
+  scanLog("001");
+  scanLog("001");
+  EXPECT_EQ(waitingNames(), (std::vector<std::string>{"GAMES.ZIP", "GAMES.ZIP"}));
+  EXPECT_EQ(context.DownloadTotal, 2u);
+  const auto& record = files.record();
+  EXPECT_EQ(std::count_if(record.begin(), record.end(),
+                          [](const std::string& line) {
+                            return line.rfind("openRead ", 0) == 0 &&
+                                   line.ends_with("\\ACTIVITY.001");
+                          }),
+            2);
+}
+
+TEST_F(ActivityLogTest, ExtensionIsJoinedAsStored) {
+  // The name rules keep three characters of the extension; the status line shows it whole.
+  files.setFile("ACTIVITY.001", download("A.ZIP") + kCrLf);
+  scanLog("0012");
+  EXPECT_EQ(context.DownloadTotal, 1u);
+  std::string label;
+  for (int column = 28; column < 28 + 21; ++column) label += static_cast<char>(screen.cell(13, column).glyph);
+  EXPECT_EQ(label, "Reading ACTIVITY.0012");
+}
+
+TEST_F(ActivityLogTest, FailuresAreRaised) {
+  context.CurrentExtension = "002";
+  EXPECT_THROW(log.open(), Failure);
+  EXPECT_FALSE(log.isOpen());
+
+  // A line of 32,767 bytes is too long, even after counted entries.
+  files.setFile("ACTIVITY.001", download("A.ZIP") + kCrLf + std::string(32767, 'x') + kCrLf);
+  context.CurrentExtension = "001";
+  log.open();
+  EXPECT_THROW(log.scan(), Failure);
+  EXPECT_EQ(context.DownloadTotal, 1u);
+  log.close();
+  EXPECT_EQ(files.openFiles(), 1);
+}
+
+TEST_F(ActivityLogTest, ALongLogIsReadInBlocksWithOneTickPerLine) {
+  std::string bytes;
+  constexpr int kLines = 10000;
+  for (int i = 0; i < kLines; ++i) bytes += (i % 100 == 99 ? download("GAMES.ZIP") : kOther) + kCrLf;
+  files.setFile("ACTIVITY.001", bytes);
+  const int readsBefore = reads();
+  scanLog("001");
+  EXPECT_EQ(logTicks(), kLines + 1);
+  EXPECT_EQ(context.DownloadTotal, static_cast<std::uint64_t>(kLines / 100));
+  // The reader takes whole blocks: no read per line.
+  EXPECT_LE(reads() - readsBefore, static_cast<int>(bytes.size() / 512) + 2);
+}
+
+}  // namespace
+}  // namespace quillbay

@@ -1,0 +1,83 @@
+#include "scan/EntryMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace quillbay {
+namespace {
+
+// Lines are written with '_' standing for a blank.
+std::string blanks(std::string text) {
+  std::replace(text.begin(), text.end(), '_', ' ');
+  return text;
+}
+
+class EntryMatcherTest : public ::testing::Test {
+ protected:
+  EntryMatcher matcher;
+};
+
+TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
+  struct Case {
+    const char* line;
+    std::size_t length;
+    const char* name;  // nullptr: not an entry
+  } cases[] = {
+      {"______*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, "GAMES.ZIP"},
+      {"______*_File_[BIGFILE1.ZIP]_xxxxxxxxxxxxxxxxxxxx", 48, "BIGFILE1.ZIP"},
+      {"______*_File_[BIGFILE1.ZIP]", 27, "BIGFILE1.ZIP"},
+      {"______*_File_[GAMES.ZIP]", 24, "GAMES.ZIP"},
+      {"______*_File_[ABC]", 18, "ABC"},
+      {"______*_File_[ABC]_xxxxxxxxxxxxxxxxxxxx", 39, "ABC"},
+      {"______*_File_[AB]_xxxxxxxxxxxxxxxxxxxx", 38, nullptr},
+      {"______*_File_[TOOLONGNAME.ZIP]_xxxxxxxxxxxxxxxxxxxx", 51, nullptr},
+      {"______*_File_[GAMES.ZIP]_UPLOADED_xxxxxxxxxx", 44, nullptr},
+      {"______*_File_[BIGFILE1.ZIP]_UPLOADED_xxxx", 41, nullptr},
+      {"______*_File_[ABC]_UPLOADED_xxxxxxxxxxxxxx", 42, nullptr},
+      {"______*_File_[ABCD]UPLOADED", 27, nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxUPLOADEDxxxx", 40, nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxxUPLOADEDxxxx", 41, "GAMES.ZIP"},
+      {"______*_File_[GAMES.ZIP]_uploaded_xxxxxxxxxx", 44, "GAMES.ZIP"},
+      {"______*_file_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, nullptr},
+      {"_____*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 44, nullptr},
+      {"______*_FileX[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, "GAMES.ZIP"},
+      {"______*_File_[A_B]_xxxxxxxxxxxxxxxxxxxx", 39, "A B"},
+      {"______*_File_[A.B]_x]xxxxxxxxxxxxxxxxxxxx", 41, "A.B] x"},
+      {"______*_File]", 13, nullptr},
+      // Passes the marker and the upload test but has no "]" in 18 to 27.
+      {"______*_File_[GAMES.ZIP_xxxxxxxxxxxxxxxxxxxx", 44, nullptr},
+      // A "]" in 18 to 27 without "[" at 14 is no download.
+      {"______*_File__[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 46, nullptr},
+      // A window that would run past the end of the line is not compared.
+      {"______*_File_[GAMES.ZIP]_xxxUPLOADE", 35, "GAMES.ZIP"},
+      {"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string line = blanks(c.line);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.size(), c.length);
+    const std::optional<std::string_view> name = matcher.examine(line);
+    if (c.name == nullptr) {
+      EXPECT_FALSE(name.has_value()) << "got " << *name;
+    } else {
+      ASSERT_TRUE(name.has_value());
+      EXPECT_EQ(*name, c.name);
+    }
+  }
+}
+
+TEST_F(EntryMatcherTest, NameIsAViewIntoTheLineAndNothingBeyondItIsRead) {
+  // The line sits at the start of a larger buffer whose next bytes would make
+  // it an upload; the matcher must not look past the line's own 24 bytes.
+  const std::string buffer = blanks("______*_File_[GAMES.ZIP]_UPLOADED_xxxx");
+  const std::string_view line(buffer.data(), 24);
+  const std::optional<std::string_view> name = matcher.examine(line);
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(*name, "GAMES.ZIP");
+  EXPECT_EQ(name->data(), buffer.data() + 14);
+}
+
+}  // namespace
+}  // namespace quillbay
