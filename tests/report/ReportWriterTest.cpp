@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FakeClock.h"
-#include "platform/MemoryFileSystem.h"
-#include "TickCounter.h"
+#include "ReportRig.h"
 
 namespace quillbay {
 namespace {
@@ -48,14 +46,8 @@ std::string footer(const std::string& number, const std::string& time12 = "3:45p
          frameFoot + "@PAUSE@" + kCrLf;
 }
 
-class ReportWriterTest : public ::testing::Test {
+class ReportWriterTest : public ::testing::Test, protected ReportRig {
  protected:
-  ReportWriterTest() {
-    clock.set({1992, 3, 7, 6, 5, 0, 0});
-    context.ReportBase = "DAILYDL";
-    context.Time12 = "3:45pm";
-  }
-
   // What the log scan does for each entry: hand the name over, then count it.
   void add(const std::string& name) {
     report.addName(name);
@@ -70,14 +62,6 @@ class ReportWriterTest : public ::testing::Test {
 
   int ticks() const { return display.ticks(15); }
   unsigned char spinnerGlyph() const { return screen.cell(15, 66).glyph; }
-
-  MemoryFileSystem files;
-  FakeClock clock;
-  TickCounter display;
-  Screen screen{display, clock};
-  RunContext context{screen};
-  ClockText clockText{clock};
-  ReportWriter report{files, clockText, context};
 };
 
 TEST_F(ReportWriterTest, FixedLinesHaveTheirLengths) {

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
-#include "platform/FakeClock.h"
+#include "../report/ReportRig.h"
 #include "platform/Failure.h"
-#include "platform/MemoryFileSystem.h"
-#include "../report/TickCounter.h"
 
 namespace quillbay {
 namespace {
@@ -24,14 +21,9 @@ std::string download(const std::string& name) {
 std::string upload(const std::string& name) { return "      * File [" + name + "] UPLOADED by caller"; }
 const std::string kOther = "10:42  Caller logged on at 2400 bps";
 
-class ActivityLogTest : public ::testing::Test {
+class ActivityLogTest : public ::testing::Test, protected ReportRig {
  protected:
-  ActivityLogTest() {
-    clock.set({1992, 3, 7, 6, 5, 0, 0});
-    context.ReportBase = "DAILYDL";
-    context.Time12 = "6:05am";
-    report.open();
-  }
+  ActivityLogTest() { report.open(); }
 
   // Opens, scans and closes ACTIVITY.<extension> as the run does for one slot.
   void scanLog(const std::string& extension) {
@@ -57,13 +49,6 @@ class ActivityLogTest : public ::testing::Test {
     }));
   }
 
-  MemoryFileSystem files;
-  FakeClock clock;
-  TickCounter display;
-  Screen screen{display, clock};
-  RunContext context{screen};
-  ClockText clockText{clock};
-  ReportWriter report{files, clockText, context};
   ActivityLog log{files, context, report};
 };
 
