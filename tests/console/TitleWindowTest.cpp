@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/Pictures.h"
+#include "Pictures.h"
 #include "console/RecordingDisplay.h"
 #include "platform/FakeClock.h"
 
