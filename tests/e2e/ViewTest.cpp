@@ -2,10 +2,11 @@
 // and, once the run writes it, on the example board's report.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "ProgramRun.h"
+#include "platform/Cp437.h"
 
 namespace quillbay {
 namespace {
@@ -70,6 +71,77 @@ TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_EQ(run.err, c.error);
   }
+}
+
+std::string repeat(std::string_view glyph, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += glyph;
+  return out;
+}
+
+// What the viewer shows for the example board's report, line by line: the
+// twelve downloads of its three logs, five names to a row in 14-column zones
+// (the last row's free slots 3 and 4 are 14 blanks each, slot 5 nothing),
+// under the header and above the footer, each display code as its colour.
+// date, time and notice are the parts that vary from run to run and build to
+// build; notice is already in UTF-8.
+std::string exampleReportOnTheTerminal(const std::string& date, const std::string& time,
+                                       const std::string& notice, const std::string& board) {
+  const std::string blue = "\x1b[94;40m", yellow = "\x1b[93;40m", white = "\x1b[97;40m";
+  const std::string green = "\x1b[92;40m", cyan = "\x1b[96;40m", red = "\x1b[91;40m";
+  return "\x1b[2J\x1b[H \n" +
+         blue + repeat("\u2550", 79) + "\n" +
+         yellow + " These files were downloaded on " + date + " from: " + white + " " + board +
+         "\n" +
+         blue + repeat("\u2500", 79) + green + "\n" +
+         "GAMES.ZIP     NEWS1226.TXT  PKZ204G.EXE   DOOMWAD.ZIP   QMODEM.ZIP\n"
+         "ANSIART.ZIP   GAMES.ZIP     BWAVE.ZIP     TETRIS.ARJ    FIDONEWS.TXT\n"
+         "VGADRV.ZIP    BBSLIST.TXT   " + std::string(28, ' ') + "\n" +
+         blue + repeat("\u2500", 79) + "\n" +
+         " " + cyan + "A total of" + red + " 12 " + cyan + "files have been downloaded as of " +
+         time + "\n" +
+         blue + "\u2552" + repeat("\u2550", 77) + "\u2555\n" +
+         blue + "\u2502\x1b[97;41m BBS DAILY DOWNLOAD REPORT   [QUILLBAY v1.15]  " + notice + " " +
+         blue + "\u2502\n" +
+         "\u2558" + repeat("\u2550", 22) + "\u2561\x1b[95;40m A Free Wildcat! SysOp Utility " + blue +
+         "\u255e" + repeat("\u2550", 22) + "\u255b\x1b[37;40m\n" +
+         "[Press a key to continue]\n\x1b[0m";
+}
+
+TEST_F(ViewTest, ExampleBoardReportAsCallersSeeIt) {
+  const ScratchDir board;
+  for (const char* name : {"QUILLBAY.DAT", "activity.001", "ACTIVITY.002", "ACTIVITY.003"}) {
+    fs::copy_file(fs::path(QUILLBAY_SOURCE_DIR) / "examples" / name, board.path() / name);
+  }
+  const ProgramRun run = ProgramRun::of({QUILLBAY_BINARY}, board.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = readWholeFile(board.path() / "DAILYDL.BBS");
+
+  // The run's date stands after the fixed start of the third line, its start
+  // time at the end of the footer's total line, and the owner notice between
+  // the banner title and its closing code.
+  const std::string dateLead = "@0E@ These files were downloaded on ";
+  const std::size_t dateAt = report.find(dateLead);
+  ASSERT_NE(dateAt, std::string::npos);
+  const std::string date = report.substr(dateAt + dateLead.size(), 8);
+  const std::string timeLead = "downloaded as of ";
+  const std::size_t timeAt = report.find(timeLead) + timeLead.size();
+  const std::string time = report.substr(timeAt, report.find('\r', timeAt) - timeAt);
+  const std::string titleLead = "[QUILLBAY v1.15]  ";
+  const std::size_t noticeAt = report.find(titleLead) + titleLead.size();
+  const std::string noticeBytes = report.substr(noticeAt, 29);
+  std::string notice;
+  for (char c : noticeBytes) notice += Cp437::utf8(static_cast<unsigned char>(c));
+
+  const ProgramRun shown = view({"--bbs", "Night Owl", "DAILYDL.BBS"}, board.path());
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, exampleReportOnTheTerminal(date, time, notice, "Night Owl"));
+
+  const ProgramRun page = view({"--html", "DAILYDL.BBS"}, board.path());
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_NE(page.out.find("<span class=\"f10 b0\">\nGAMES.ZIP     NEWS1226.TXT"), std::string::npos)
+      << page.out;
+  EXPECT_NE(page.out.find("<span class=\"f15 b4\"> BBS DAILY DOWNLOAD REPORT"), std::string::npos);
 }
 
 }  // namespace
