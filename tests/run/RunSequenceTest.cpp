@@ -1,0 +1,229 @@
+#include "run/RunSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/RecordingDisplay.h"
+#include "platform/FakeClock.h"
+#include "platform/Failure.h"
+#include "platform/MemoryFileSystem.h"
+
+namespace quillbay {
+namespace {
+
+const std::string kCrLf = "\r\n";
+const std::string kDashes = std::string(79, '-') + kCrLf;
+
+// The error lines of a failure on 7 March 1992 at 06:05.
+std::string errorLines(const std::string& message) {
+  return "03-07-92      06:05         " + message + kCrLf + kDashes;
+}
+
+// The report header written on 7 March 1992.
+std::string header() {
+  return "@CLS@ @NOSTOP@" + kCrLf + "@09@" + std::string(79, '\xCD') + kCrLf +
+         "@0E@ These files were downloaded on 03-07-92 from: @0F@ @BBS@" + kCrLf + "@09@" +
+         std::string(79, '\xC4') + "@0A@" + kCrLf;
+}
+
+std::string download(const std::string& name) { return "      * File [" + name + "] sent" + kCrLf; }
+
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  RunSequenceTest() { clock.set({1992, 3, 7, 6, 5, 0, 0}); }
+
+  int run() {
+    Screen screen(display, clock);
+    RunSequence sequence(*fs, clock, screen, errors);
+    int status = sequence.run();
+    finalRow = screen.cursorRow();
+    finalColumn = screen.cursorColumn();
+    finalColour = screen.colour();
+    blank = true;
+    for (const auto& row : screen.cells())
+      for (const Cell& cell : row)
+        if (!(cell == Cell{' ', Colour{7, 0}})) blank = false;
+    return status;
+  }
+
+  std::string errFile() const { return fs->hasFile("QUILLBAY.ERR") ? fs->file("QUILLBAY.ERR") : ""; }
+
+  std::unique_ptr<MemoryFileSystem> fs = std::make_unique<MemoryFileSystem>();
+  FakeClock clock;
+  RecordingDisplay display;
+  std::ostringstream errors;
+  int finalRow = 0;
+  int finalColumn = 0;
+  Colour finalColour;
+  bool blank = false;
+};
+
+TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay) {
+  struct Case {
+    const char* name;
+    const char* config;  // nullptr: no QUILLBAY.DAT
+    bool firstLog;
+    bool secondLog;
+    const char* message;
+    bool reportTouched;  // whether the older report was replaced
+  } cases[] = {
+      {"no configuration", nullptr, true, true, "QUILLBAY.DAT not found", false},
+      {"empty configuration", "", true, true, "QUILLBAY.DAT is missing [path][filename]", false},
+      {"first line begins with 0", "0\r\n001\r\n", true, true,
+       "QUILLBAY.DAT is missing [path][filename]", false},
+      {"no extension", "DAILYDL\r\n", true, true,
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
+      {"report directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", true, true,
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
+      {"report base too long", "DAILYDLXX\r\n001\r\n", true, true,
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
+      {"first log missing", "DAILYDL\r\n001\r\n", false, true,
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", true},
+      {"second log missing", "DAILYDL\r\n001,002\r\n", true, false,
+       "QUILLBAY could not find ACTIVITY.002", true},
+      {"extension with a refused byte", "DAILYDL\r\n001\r\n0\x1b[2J\r\n", true, true,
+       "QUILLBAY could not find ACTIVITY.0\x1b[2J", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs = std::make_unique<MemoryFileSystem>();
+    fs->setFile("DAILYDL.BBS", "older report");
+    if (c.config) fs->setFile("QUILLBAY.DAT", c.config);
+    if (c.firstLog) fs->setFile("ACTIVITY.001", download("ONE.ZIP") + "last line\r\n");
+    if (c.secondLog) fs->setFile("ACTIVITY.002", "x\r\n");
+
+    EXPECT_EQ(run(), RunSequence::kRouted);
+    EXPECT_EQ(errFile(), errorLines(c.message));
+    EXPECT_EQ(fs->file("DAILYDL.BBS"), c.reportTouched ? header() : "older report");
+    EXPECT_EQ(fs->openFiles(), 0);
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(finalRow, 1);
+    EXPECT_EQ(finalColumn, 1);
+    EXPECT_EQ(errors.str(), "");
+  }
+}
+
+TEST_F(RunSequenceTest, LaterFailureKeepsHeaderAndCompleteRows) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n002\r\n");
+  std::string log;
+  for (const char* name : {"A1.ZIP", "A2.ZIP", "A3.ZIP", "A4.ZIP", "A5.ZIP", "A6.ZIP"})
+    log += download(name);
+  fs->setFile("ACTIVITY.001", log);
+
+  EXPECT_EQ(run(), RunSequence::kRouted);
+  EXPECT_EQ(errFile(), errorLines("QUILLBAY could not find ACTIVITY.002"));
+  std::string row = "A1.ZIP" + std::string(8, ' ') + "A2.ZIP" + std::string(8, ' ') + "A3.ZIP" +
+                    std::string(8, ' ') + "A4.ZIP" + std::string(8, ' ') + "A5.ZIP" + kCrLf;
+  EXPECT_EQ(fs->file("DAILYDL.BBS"), header() + row);
+}
+
+TEST_F(RunSequenceTest, ErrorLinesGoAtTheCtrlZAndAccumulate) {
+  fs->setFile("QUILLBAY.ERR", "old line\r\n\x1a");
+  EXPECT_EQ(run(), RunSequence::kRouted);
+  EXPECT_EQ(run(), RunSequence::kRouted);
+  EXPECT_EQ(errFile(), "old line\r\n" + errorLines("QUILLBAY.DAT not found") +
+                           errorLines("QUILLBAY.DAT not found"));
+}
+
+TEST_F(RunSequenceTest, FailureInsideTheRouteIsReportedOnStandardError) {
+  fs->makeDirectory("QUILLBAY.ERR");
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  EXPECT_EQ(run(), RunSequence::kUnrouted);
+  std::string said = errors.str();
+  EXPECT_NE(said.find("QUILLBAY.ERR"), std::string::npos) << said;
+  EXPECT_NE(said.find("QUILLBAY.DAT is missing ACTIVITY log extension(s)"), std::string::npos);
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
+  EXPECT_EQ(fs->file("DAILYDL.BBS"), header());
+  EXPECT_EQ(fs->openFiles(), 0);
+}
+
+TEST_F(RunSequenceTest, FinishedRunWritesTheWholeReportAndHoldsFiveSeconds) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  fs->setFile("ACTIVITY.001", "hello\r\n" + download("LAST.ZIP"));
+  clock.set({1992, 3, 7, 15, 45, 0, 0});
+
+  EXPECT_EQ(run(), RunSequence::kFinished);
+  const std::string& report = fs->file("DAILYDL.BBS");
+  ASSERT_EQ(report.compare(0, 14, "@CLS@ @NOSTOP@"), 0);
+  EXPECT_NE(report.find("LAST.ZIP" + std::string(6, ' ') + std::string(42, ' ') + kCrLf),
+            std::string::npos);
+  EXPECT_NE(report.find(" @0B@A total of@0C@ 1 @0B@files have been downloaded as of 3:45pm\r\n"),
+            std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 9), "@PAUSE@\r\n");
+  EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
+  EXPECT_GT(clock.sleptMicros(), 5'000'000);
+  EXPECT_LT(clock.sleptMicros(), 5'100'000);
+  EXPECT_TRUE(blank);
+  EXPECT_EQ(fs->openFiles(), 0);
+}
+
+TEST_F(RunSequenceTest, TwentyFiveLogsEndWithTheClosingPart) {
+  std::string config = "DAILYDL\r\n";
+  for (int i = 1; i <= 26; ++i) {
+    std::string ext = std::to_string(100 + i);
+    config += ext + "\r\n";
+    std::string log = download("F" + ext + ".ZIP");
+    if (i == 25) log += download("EXTRA.ZIP");
+    fs->setFile("ACTIVITY." + ext, log);
+  }
+  fs->setFile("QUILLBAY.DAT", config);
+
+  EXPECT_EQ(run(), RunSequence::kFinished);
+  const std::string& report = fs->file("DAILYDL.BBS");
+  EXPECT_NE(report.find("EXTRA.ZIP" + std::string(5 + 42, ' ') + kCrLf), std::string::npos)
+      << "the partial row is written";
+  EXPECT_EQ(report.find("F126.ZIP"), std::string::npos) << "only 25 slots are read";
+  EXPECT_NE(report.find("A total of@0C@ 26 @0B@"), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 9), "@PAUSE@\r\n");
+}
+
+TEST_F(RunSequenceTest, EmptySlotEndsTheWalkAndRepeatedExtensionsCountTwice) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\nA,B,A,,C\r\n");
+  fs->setFile("ACTIVITY.A", download("FROMA.ZIP"));
+  fs->setFile("ACTIVITY.B", download("FROMB.ZIP"));
+  fs->setFile("ACTIVITY.C", download("FROMC.ZIP"));
+
+  EXPECT_EQ(run(), RunSequence::kFinished);
+  const std::string& report = fs->file("DAILYDL.BBS");
+  std::string row = "FROMA.ZIP" + std::string(5, ' ') + "FROMB.ZIP" + std::string(5, ' ') +
+                    "FROMA.ZIP" + std::string(5, ' ') + std::string(14, ' ') + kCrLf;
+  EXPECT_NE(report.find(header() + row), std::string::npos);
+  EXPECT_NE(report.find("A total of@0C@ 3 @0B@"), std::string::npos);
+}
+
+// A display that reports a signal after a number of screen operations.
+class InterruptingDisplay : public Display {
+ public:
+  explicit InterruptingDisplay(int after) : after_(after) {}
+  void changed(const Grid&, int, int) override {
+    if (--after_ == 0) throw Interrupted(15);
+  }
+  void present(const Grid&, int, int) override {}
+
+ private:
+  int after_;
+};
+
+TEST_F(RunSequenceTest, SignalStopsTheRunAndClosesItsFiles) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  std::string log;
+  for (int i = 0; i < 200; ++i) log += download("N" + std::to_string(i) + ".ZIP");
+  fs->setFile("ACTIVITY.001", log);
+  // Stop during the scan of the log, once some name rows have been written.
+  InterruptingDisplay interrupting(400);
+  Screen screen(interrupting, clock);
+  RunSequence sequence(*fs, clock, screen, errors);
+  EXPECT_EQ(sequence.run(), 128 + 15);
+  EXPECT_EQ(fs->openFiles(), 0);
+  EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
+  const std::string& report = fs->file("DAILYDL.BBS");
+  EXPECT_EQ(report.compare(0, header().size(), header()), 0);
+  EXPECT_GT(report.size(), header().size());
+  EXPECT_EQ(report.substr(report.size() - 2), kCrLf) << "only complete rows";
+}
+
+}  // namespace
+}  // namespace quillbay
