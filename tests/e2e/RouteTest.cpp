@@ -1,0 +1,96 @@
+// The real program on small boards in scratch directories: one finished run and
+// one run per error route, checking the exit status and the files left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ProgramRun runIn(const fs::path& board) { return ProgramRun::of({QUILLBAY_BINARY}, board); }
+
+// Two error lines: the date and time in their zones, the message, 79 dashes.
+std::regex errorLines(const std::string& message) {
+  return std::regex("[01][0-9]-[0-3][0-9]-[0-9]{2} {6}[0-2][0-9]:[0-5][0-9] {9}" + message +
+                    "\r\n-{79}\r\n");
+}
+
+TEST(RouteTest, ExampleBoardFinishesWithTheWholeReport) {
+  ScratchDir board;
+  for (const char* name : {"QUILLBAY.DAT", "activity.001", "ACTIVITY.002", "ACTIVITY.003"})
+    fs::copy_file(fs::path(QUILLBAY_SOURCE_DIR) / "examples" / name, board.path() / name);
+
+  ProgramRun run = runIn(board.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "") << "nothing is written when standard output is not a terminal";
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists(board.path() / "QUILLBAY.ERR"));
+  std::string report = readWholeFile(board.path() / "DAILYDL.BBS");
+  EXPECT_NE(report.find("GAMES.ZIP     NEWS1226.TXT  PKZ204G.EXE   DOOMWAD.ZIP   QMODEM.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("VGADRV.ZIP    BBSLIST.TXT" + std::string(31, ' ') + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("@0C@ 12 @0B@files have been downloaded as of "), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 9), "@PAUSE@\r\n");
+}
+
+TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
+  struct Case {
+    const char* name;
+    const char* config;  // nullptr: no QUILLBAY.DAT
+    const char* message;
+    bool reportReplaced;
+  } cases[] = {
+      {"no configuration", nullptr, "QUILLBAY\\.DAT not found", false},
+      {"first line begins with 0", "0\r\n001\r\n", "QUILLBAY\\.DAT is missing \\[path\\]\\[filename\\]",
+       false},
+      {"Unix line ends", "DAILYDL\n001\n", "QUILLBAY\\.DAT is missing ACTIVITY log extension\\(s\\)",
+       false},
+      {"first log missing", "dailydl\r\nnone\r\n",
+       "QUILLBAY\\.DAT is missing ACTIVITY log extension\\(s\\)", true},
+      {"second log missing", "DAILYDL\r\n001,MIA\r\n", "QUILLBAY could not find ACTIVITY\\.MIA",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir board;
+    if (c.config) writeFile(board.path() / "QUILLBAY.DAT", c.config);
+    writeFile(board.path() / "activity.001", "      * File [ONE.ZIP] sent\r\n");
+    // An older report in lower case: the report name is found case-insensitively.
+    writeFile(board.path() / "dailydl.bbs", "older report");
+
+    ProgramRun run = runIn(board.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
+    EXPECT_TRUE(std::regex_match(errors, errorLines(c.message))) << errors;
+    std::string report = readWholeFile(board.path() / "dailydl.bbs");
+    EXPECT_EQ(report == "older report", !c.reportReplaced) << report;
+    EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS")) << "the existing name is reused";
+  }
+}
+
+TEST(RouteTest, ErrorLogThatCannotBeWrittenExitsWithTwo) {
+  ScratchDir board;
+  fs::create_directory(board.path() / "QUILLBAY.ERR");
+  ProgramRun run = runIn(board.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.find("quillbay: "), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_TRUE(fs::is_directory(board.path() / "QUILLBAY.ERR"));
+}
+
+}  // namespace
+}  // namespace quillbay
