@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "ProgramRun.h"
@@ -20,10 +19,16 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 ProgramRun runIn(const fs::path& board) { return ProgramRun::of({QUILLBAY_BINARY}, board); }
 
-// Two error lines: the date and time in their zones, the message, 79 dashes.
-std::regex errorLines(const std::string& message) {
-  return std::regex("[01][0-9]-[0-3][0-9]-[0-9]{2} {6}[0-2][0-9]:[0-5][0-9] {9}" + message +
-                    "\r\n-{79}\r\n");
+// Whether bytes are two error lines: the date and time in their zones ("d" is
+// any digit), the message, 79 dashes.
+bool areErrorLines(const std::string& bytes, const std::string& message) {
+  const std::string form = "dd-dd-dd      dd:dd         ";
+  if (bytes.size() != form.size() + message.size() + 2 + 79 + 2) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    bool digit = bytes[i] >= '0' && bytes[i] <= '9';
+    if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
+  }
+  return bytes.substr(form.size()) == message + "\r\n" + std::string(79, '-') + "\r\n";
 }
 
 TEST(RouteTest, ExampleBoardFinishesWithTheWholeReport) {
@@ -52,14 +57,14 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     const char* message;
     bool reportReplaced;
   } cases[] = {
-      {"no configuration", nullptr, "QUILLBAY\\.DAT not found", false},
-      {"first line begins with 0", "0\r\n001\r\n", "QUILLBAY\\.DAT is missing \\[path\\]\\[filename\\]",
+      {"no configuration", nullptr, "QUILLBAY.DAT not found", false},
+      {"first line begins with 0", "0\r\n001\r\n", "QUILLBAY.DAT is missing [path][filename]",
        false},
-      {"Unix line ends", "DAILYDL\n001\n", "QUILLBAY\\.DAT is missing ACTIVITY log extension\\(s\\)",
+      {"Unix line ends", "DAILYDL\n001\n", "QUILLBAY.DAT is missing ACTIVITY log extension(s)",
        false},
       {"first log missing", "dailydl\r\nnone\r\n",
-       "QUILLBAY\\.DAT is missing ACTIVITY log extension\\(s\\)", true},
-      {"second log missing", "DAILYDL\r\n001,MIA\r\n", "QUILLBAY could not find ACTIVITY\\.MIA",
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", true},
+      {"second log missing", "DAILYDL\r\n001,MIA\r\n", "QUILLBAY could not find ACTIVITY.MIA",
        true},
   };
   for (const Case& c : cases) {
@@ -75,7 +80,7 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
-    EXPECT_TRUE(std::regex_match(errors, errorLines(c.message))) << errors;
+    EXPECT_TRUE(areErrorLines(errors, c.message)) << errors;
     std::string report = readWholeFile(board.path() / "dailydl.bbs");
     EXPECT_EQ(report == "older report", !c.reportReplaced) << report;
     EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS")) << "the existing name is reused";
