@@ -58,7 +58,7 @@ void ReportWriter::addName(std::string_view name) {
   // once slots 1 to 4 are taken.
   auto& row = context_.NameRow;
   std::size_t slot = 0;
-  while (!row[slot].empty()) ++slot;
+  while (slot + 1 < row.size() && !row[slot].empty()) ++slot;
   row[slot].assign(name);
   if (slot + 1 < row.size()) return;
   writeRow();
