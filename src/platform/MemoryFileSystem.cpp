@@ -89,7 +89,10 @@ std::string MemoryFileSystem::keyForPath(const std::string& path) const {
   while (start <= path.size()) {
     std::size_t slash = path.find('/', start);
     if (slash == std::string::npos) slash = path.size();
-    if (slash > start) key += "\\" + path.substr(start, slash - start);
+    if (slash > start) {
+      key += '\\';
+      key.append(path, start, slash - start);
+    }
     start = slash + 1;
   }
   return key;
