@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <sstream>
 
 #include "console/Screen.h"
 #include "platform/PosixFileSystem.h"
@@ -19,8 +20,12 @@ int main() {
   PosixFileSystem files;
   TerminalPresenter presenter(STDOUT_FILENO, clock);
   Screen screen(presenter, clock);
-  int status = RunSequence(files, clock, screen, std::cerr).run();
+  // The report of an unrouted failure waits until the terminal is restored, so
+  // that the screen does not draw over it.
+  std::ostringstream errors;
+  int status = RunSequence(files, clock, screen, errors).run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
+  std::cerr << errors.str() << std::flush;
   if (int signal = SignalFlag::pending()) SignalFlag::reraise(signal);
   return status;
 }
