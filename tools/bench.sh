@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Measures a whole log scan by the real quillbay binary against grep -c and wc -l
+# over the same generated activity log, with and without a terminal, and the
+# peak resident size for a small and a large log. Builds the Release binaries
+# first; the logs are generated once into the scratch directory and reused.
+#
+#   tools/bench.sh            RUNS=7 by default; QUILLBAY_BENCH_DIR=/tmp/quillbay-bench
+#
+# The run scans slot 1 (the big log) and then fails to find slot 2, so it ends
+# through the error route (exit status 1) right after the scan, without the five
+# seconds of holds of a finished run.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-7}
+scratch=${QUILLBAY_BENCH_DIR:-/tmp/quillbay-bench}
+
+echo "== building (Release)"
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+quillbay=$root/build/release/quillbay
+make_log=$root/build/bench/bench/make_log
+measure=$root/build/bench/bench/measure
+
+mkdir -p "$scratch"
+
+# log SIZE: the path of the generated log of that size, made once.
+log() {
+  local file=$scratch/activity-$1.log
+  if [[ ! -s $file ]]; then
+    "$make_log" "$1" "$file.part" 1 >"$scratch/activity-$1.counts"
+    mv "$file.part" "$file"
+  fi
+  echo "$file"
+}
+
+# board SIZE: a board directory whose slot 1 is the log of that size and whose
+# slot 2 names a log that does not exist.
+board() {
+  local dir=$scratch/board-$1
+  mkdir -p "$dir"
+  printf 'DAILYDL\r\n001\r\n002\r\n' >"$dir/QUILLBAY.DAT"
+  ln -sf "$(log "$1")" "$dir/ACTIVITY.001"
+  rm -f "$dir/ACTIVITY.002"
+  echo "$dir"
+}
+
+# timed DIR EXPECTED-STATUS PROGRAM ARGUMENT...: one run in DIR, its report and
+# error log removed first, standard output into $scratch/stdout (a file: grep
+# stops at the first match when its output is /dev/null); prints "seconds peak-KiB".
+timed() {
+  local dir=$1 expected=$2
+  shift 2
+  rm -f "$dir/QUILLBAY.ERR" "$dir/DAILYDL.BBS"
+  local seconds kib status
+  read -r seconds kib status < <(cd "$dir" && "$measure" -o "$scratch/stdout" -- "$@")
+  if [[ $status != "$expected" ]]; then
+    echo "bench: '$*' ended with status $status, expected $expected" >&2
+    exit 1
+  fi
+  echo "$seconds $kib"
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== generating logs in $scratch (once)"
+big=$(board 256M)
+log 256M >/dev/null
+read -r _ bytes _ lines _ downloads _ uploads <"$scratch/activity-256M.counts"
+echo "256 MiB log: $bytes bytes, $lines lines, $downloads downloads, $uploads uploads"
+
+bigLog=$(log 256M)
+pattern='^      \* File \['
+live="exec $quillbay"
+plain="exec $quillbay >/dev/null"
+
+# One untimed round puts the log in the page cache.
+cat "$bigLog" >/dev/null
+timed "$big" 1 "$quillbay" >/dev/null
+
+declare -a grepT wcT scanT ptyT ptyPlainT
+for ((i = 0; i < runs; i++)); do
+  read -r s _ < <(timed "$big" 0 grep -c "$pattern" "$bigLog"); grepT+=("$s")
+  read -r s _ < <(timed "$big" 0 wc -l "$bigLog"); wcT+=("$s")
+  read -r s _ < <(timed "$big" 1 "$quillbay"); scanT+=("$s")
+  read -r s _ < <(timed "$big" 1 script -qefc "$live" /dev/null); ptyT+=("$s")
+  read -r s _ < <(timed "$big" 1 script -qefc "$plain" /dev/null); ptyPlainT+=("$s")
+done
+
+timed "$big" 0 grep -c "$pattern" "$bigLog" >/dev/null
+if [[ $(cat "$scratch/stdout") != $((downloads + uploads)) ]]; then
+  echo "bench: grep -c counted $(cat "$scratch/stdout") lines, the log holds $((downloads + uploads)) entries" >&2
+  exit 1
+fi
+
+grepM=$(median "${grepT[@]}")
+wcM=$(median "${wcT[@]}")
+scanM=$(median "${scanT[@]}")
+ptyM=$(median "${ptyT[@]}")
+ptyPlainM=$(median "${ptyPlainT[@]}")
+
+echo
+echo "== scan of the 256 MiB log, median of $runs runs (seconds)"
+printf '%-44s %8.3f\n' "grep -c '^      \\* File \\['" "$grepM"
+printf '%-44s %8.3f\n' "wc -l" "$wcM"
+printf '%-44s %8.3f   %s x grep -c, %s x wc -l\n' "quillbay, stdout not a terminal" "$scanM" \
+  "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")"
+printf '%-44s %8.3f\n' "script -qefc 'quillbay >/dev/null'" "$ptyPlainM"
+printf '%-44s %8.3f   %s x the same under script without a terminal, %s x quillbay alone\n' \
+  "script -qefc 'quillbay' (stdout a pty)" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")" \
+  "$(ratio "$ptyM" "$scanM")"
+
+echo
+echo "== peak resident size (KiB), stdout not a terminal"
+small=$(board 1M)
+large=$(board 1G)
+cat "$(log 1G)" >/dev/null
+read -r _ smallK < <(timed "$small" 1 "$quillbay")
+read -r largeS largeK < <(timed "$large" 1 "$quillbay")
+printf '%-44s %8d\n' "1 MiB log" "$smallK"
+printf '%-44s %8d   (scan %.3f s)\n' "1 GiB log" "$largeK" "$largeS"
+printf '%-44s %8d\n' "difference" "$((largeK - smallK))"
+
+echo
+echo "== finished run of the example board (holds of 5 s included)"
+tiny=$scratch/tiny
+rm -rf "$tiny"
+cp -r "$root/examples" "$tiny"
+declare -a tinyT
+for ((i = 0; i < 3; i++)); do
+  read -r s _ < <(timed "$tiny" 0 "$quillbay"); tinyT+=("$s")
+done
+tinyM=$(median "${tinyT[@]}")
+printf '%-44s %8.3f   (%.3f s beyond the holds)\n' "median of 3 runs" "$tinyM" \
+  "$(awk -v t="$tinyM" 'BEGIN { print t - 5 }')"
+
+echo
+echo "cores (nproc): $(nproc)"
