@@ -1,5 +1,9 @@
 #include "textio/TextReader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Failure.h"
 #include "textio/NameRules.h"
 
@@ -11,8 +15,29 @@ constexpr int kNul = 0;
 constexpr int kLf = 10;
 constexpr int kCr = 13;
 
-// A byte that a line read copies without a second look.
-bool isPlain(char c) { return c != '\0' && c != '\n' && c != '\r' && c != '\x1a'; }
+[[maybe_unused]] bool isSpecial(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1a'; }
+
+// Bit i set when bytes[i] is a NUL, LF, CR or Ctrl-Z, for the 64 bytes at bytes.
+std::uint64_t specialsOf(const char* bytes) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8('\x1a');
+  for (int q = 0; q < 4; ++q) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, ctrlZ)));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)))
+            << (16 * q);
+  }
+#else
+  for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(isSpecial(bytes[i])) << i;
+#endif
+  return bits;
+}
 
 }  // namespace
 
@@ -46,7 +71,31 @@ bool TextReader::refill() {
     end_ = true;
     return false;
   }
+  mapSpecials();
   return true;
+}
+
+void TextReader::mapSpecials() {
+  const std::size_t used = (count_ + 63) / 64;
+  for (std::size_t w = 0; w < used; ++w) specials_[w] = specialsOf(buffer_ + 64 * w);
+  for (std::size_t w = used; w < kSpecialWords; ++w) specials_[w] = 0;
+  // Bytes past the end of the block are stale: clear their bits, and stand a
+  // stop at count_ so that every search ends inside the map.
+  const std::size_t last = count_ / 64;
+  specials_[last] &= (std::uint64_t{1} << (count_ % 64)) - 1;
+  specials_[last] |= std::uint64_t{1} << (count_ % 64);
+}
+
+std::size_t TextReader::nextSpecial(std::size_t from) const {
+  // The 64 bits from from on, taken across two words of the map.
+  std::size_t word = from / 64;
+  const unsigned shift = static_cast<unsigned>(from % 64);
+  const std::uint64_t bits =
+      (specials_[word] >> shift) | ((specials_[word + 1] << 1) << (63 - shift));
+  if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+  while (specials_[++word] == 0) {
+  }
+  return 64 * word + static_cast<std::size_t>(__builtin_ctzll(specials_[word]));
 }
 
 int TextReader::stopAtCtrlZ() {
@@ -59,11 +108,8 @@ int TextReader::stopAtCtrlZ() {
 
 void TextReader::fail(const char* reason) const { throw Failure("read " + name_, reason); }
 
-void TextReader::appendChecked(std::string& text, const char* bytes, std::size_t n) const {
-  if (text.size() + n > kMaxText) {
-    fail(&text == &line_ ? "line longer than 32766 bytes" : "field longer than 32766 bytes");
-  }
-  text.append(bytes, n);
+void TextReader::failTooLong(const std::string& text) const {
+  fail(&text == &line_ ? "line longer than 32766 bytes" : "field longer than 32766 bytes");
 }
 
 void TextReader::appendChecked(std::string& text, char byte) const {
@@ -88,7 +134,12 @@ const std::string& TextReader::readLine() {
         return line_;
       case kCr:
         if (!afterLf) {
-          consumeLineEnd();
+          // The usual CR LF inside the buffer needs no byte-by-byte step.
+          if (position_ < count_ && buffer_[position_] == '\n') {
+            ++position_;
+          } else {
+            consumeLineEnd();
+          }
           return line_;
         }
         appendChecked(line_, '\r');
@@ -105,7 +156,7 @@ const std::string& TextReader::readLine() {
         afterLf = false;
         // Take the rest of the plain run straight from the buffer.
         std::size_t start = position_ - 1;
-        while (position_ < count_ && isPlain(buffer_[position_])) ++position_;
+        position_ = nextSpecial(position_);
         appendChecked(line_, buffer_ + start, position_ - start);
         break;
       }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,16 +53,29 @@ class TextReader {
   // Steps back over the byte nextByte just delivered.
   void putBack() { --position_; }
   bool refill();
+  // Marks the NUL, LF, CR and Ctrl-Z bytes of a freshly read block in specials_.
+  void mapSpecials();
+  // The position of the first such byte at or after from, or count_.
+  std::size_t nextSpecial(std::size_t from) const;
   int stopAtCtrlZ();
   [[noreturn]] void fail(const char* reason) const;
-  void appendChecked(std::string& text, const char* bytes, std::size_t n) const;
+  void appendChecked(std::string& text, const char* bytes, std::size_t n) const {
+    if (text.size() + n > kMaxText) failTooLong(text);
+    text.append(bytes, n);
+  }
   void appendChecked(std::string& text, char byte) const;
+  [[noreturn]] void failTooLong(const std::string& text) const;
   void consumeLineEnd();
 
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
-  char buffer_[kBlock];
+  // Bit i of the map is set when buffer_[i] is a byte a line read must look at,
+  // and bit count_ stands for the end of the block. One word more than the block
+  // needs, so that a search may always read two neighbouring words.
+  static constexpr std::size_t kSpecialWords = kBlock / 64 + 2;
+  char buffer_[kBlock] = {};
+  std::uint64_t specials_[kSpecialWords] = {};
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool end_ = false;
