@@ -1,0 +1,400 @@
+// Fails every file operation of a whole run in turn, once, from there on, and
+// as a short write (a full disk), and checks what each run leaves behind: the
+// route of the phase in force, exactly two new lines in QUILLBAY.ERR, the
+// configuration and the logs untouched, the report a clean prefix holding every
+// complete item written before the failure, and no file left open.
+#include "run/RunSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "console/RecordingDisplay.h"
+#include "platform/FakeClock.h"
+#include "platform/FaultyFileSystem.h"
+#include "platform/MemoryFileSystem.h"
+
+namespace quillbay {
+namespace {
+
+using Kind = FaultyFileSystem::Kind;
+using Mode = FaultyFileSystem::Mode;
+
+const std::string kCrLf = "\r\n";
+const std::string kReportName = "DAILYDL.BBS";
+constexpr std::size_t kBlock = 512;  // what the writers hand over at a time
+
+// What the run's context said when one file operation was made.
+struct Moment {
+  RunPhase phase;
+  std::string extension;
+  std::uint64_t total;
+  bool failed;
+};
+
+// Forwards every call to a FaultyFileSystem and, for each operation it counts,
+// keeps the run's phase, current extension and download total at that moment.
+class ObservingFileSystem : public FileSystem {
+ public:
+  explicit ObservingFileSystem(FaultyFileSystem& faulty) : faulty_(faulty) {}
+  void watch(const RunSequence& sequence) { sequence_ = &sequence; }
+  const std::vector<Moment>& moments() const { return moments_; }
+
+  std::unique_ptr<File> openRead(const DosName& name) override;
+  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  char currentDrive() override { return faulty_.currentDrive(); }
+  std::vector<std::string> currentDirectory(char drive) override {
+    return faulty_.currentDirectory(drive);
+  }
+
+  template <typename Call>
+  decltype(auto) observe(Call&& call) {
+    struct Note {
+      ObservingFileSystem& files;
+      bool failed = true;
+      ~Note() { files.note(failed); }
+    } note{*this};
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      note.failed = false;
+    } else {
+      auto result = call();
+      note.failed = false;
+      return result;
+    }
+  }
+
+ private:
+  void note(bool failed) {
+    const RunContext& context = sequence_->context();
+    while (moments_.size() < static_cast<std::size_t>(faulty_.operations()))
+      moments_.push_back({context.RunPhase, context.CurrentExtension, context.DownloadTotal, failed});
+  }
+
+  FaultyFileSystem& faulty_;
+  const RunSequence* sequence_ = nullptr;
+  std::vector<Moment> moments_;
+};
+
+class ObservedFile : public File {
+ public:
+  ObservedFile(ObservingFileSystem& files, std::unique_ptr<File> inner)
+      : files_(files), inner_(std::move(inner)) {}
+  std::size_t read(char* buffer, std::size_t n) override {
+    return files_.observe([&] { return inner_->read(buffer, n); });
+  }
+  void write(const char* data, std::size_t n) override {
+    files_.observe([&] { inner_->write(data, n); });
+  }
+  void seek(std::uint64_t position) override {
+    files_.observe([&] { inner_->seek(position); });
+  }
+  std::uint64_t size() override {
+    return files_.observe([&] { return inner_->size(); });
+  }
+  void close() override {
+    files_.observe([&] { inner_->close(); });
+  }
+
+ private:
+  ObservingFileSystem& files_;
+  std::unique_ptr<File> inner_;
+};
+
+std::unique_ptr<File> ObservingFileSystem::openRead(const DosName& name) {
+  return std::make_unique<ObservedFile>(*this, observe([&] { return faulty_.openRead(name); }));
+}
+std::unique_ptr<File> ObservingFileSystem::create(const DosName& name) {
+  return std::make_unique<ObservedFile>(*this, observe([&] { return faulty_.create(name); }));
+}
+std::unique_ptr<File> ObservingFileSystem::openReadWrite(const DosName& name) {
+  return std::make_unique<ObservedFile>(*this,
+                                        observe([&] { return faulty_.openReadWrite(name); }));
+}
+
+// The route messages, by the phase in force.
+std::string messageFor(const Moment& moment) {
+  switch (moment.phase) {
+    case RunPhase::ConfigOpen:
+      return "QUILLBAY.DAT not found";
+    case RunPhase::ConfigPath:
+      return "QUILLBAY.DAT is missing [path][filename]";
+    case RunPhase::ExtensionsAndFirstLog:
+      return "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
+    case RunPhase::LogScan:
+      return "QUILLBAY could not find ACTIVITY." + moment.extension;
+    case RunPhase::Startup:
+      break;
+  }
+  ADD_FAILURE() << "a file operation in Startup";
+  return {};
+}
+
+// The two lines of a failure on 15 June 1994 at 21:30.
+std::string errorLines(const std::string& message) {
+  return "06-15-94      21:30         " + message + kCrLf + std::string(79, '-') + kCrLf;
+}
+
+std::string logOf(const std::vector<std::string>& names, const std::string& who) {
+  std::string log = "06-15-94 08:01 " + who + " logged on at 14400 baud" + kCrLf;
+  for (const std::string& name : names) {
+    log += "      * Read message 12 in MAIN from SYSOP about the new upload area" + kCrLf;
+    log += "      * File [" + name + "] downloaded (XMODEM-1K, 1745 cps)" + kCrLf;
+  }
+  log += "      * File [NEWGAME.ZIP] UPLOADED by " + who + kCrLf;
+  log += "06-15-94 08:47 " + who + " logged off, 46 minutes on line" + kCrLf;
+  return log;
+}
+
+// Written in the same form by an earlier run; the Ctrl-Z is where new lines go.
+std::string errorLinesOfAnOlderFailure() {
+  return "01-02-94      03:04         QUILLBAY.DAT not found" + kCrLf + std::string(79, '-') +
+         kCrLf + "\x1a";
+}
+
+// A board of three logs holding 23 downloads, so that name rows fill across
+// logs and the report hands over a block while the logs are scanned; an older
+// report; and an error log that ends with a Ctrl-Z.
+std::map<std::string, std::string> board() {
+  return {
+      {"QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf + "003" + kCrLf},
+      {"ACTIVITY.001", logOf({"GAMES.ZIP", "PKZ204G.EXE", "TETRIS.ZIP", "QMODEM.ZIP", "DOOM1.ZIP",
+                              "ANSI.TXT", "NODELIST.A12", "BLUEWAVE.ZIP", "TELIX.ZIP",
+                              "FILES.BBS", "GIF2PCX.ZIP", "HELLO.DOC"},
+                             "JOHN DOE")},
+      {"ACTIVITY.002", logOf({"ARJ241.EXE", "LHA213.EXE", "GAMES.ZIP", "MODEM.FAQ",
+                              "LIST96A.ZIP", "CHESS.ZIP", "SOUNDS.ZIP", "FONTS.ZIP"},
+                             "MARY ROE")},
+      {"ACTIVITY.003", logOf({"ZMODEM.DOC", "TETRIS.ZIP", "UTIL.ZIP"}, "BOB SMITH")},
+      {kReportName, "an older report" + kCrLf},
+      {"QUILLBAY.ERR", errorLinesOfAnOlderFailure()},
+  };
+}
+
+struct Outcome {
+  int status = -1;
+  std::string errors;
+  std::map<std::string, std::string> files;  // every file of the board afterwards
+  std::vector<FaultyFileSystem::Operation> log;
+  std::vector<Moment> moments;  // only for an observed run
+  int faults = 0;
+  int openFiles = -1;
+};
+
+Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mode,
+                 bool observed) {
+  MemoryFileSystem memory;
+  for (const auto& [name, bytes] : files) memory.setFile(name, bytes);
+  FaultyFileSystem faulty(memory);
+  faulty.failAt(k, mode);
+  ObservingFileSystem observer(faulty);
+  FileSystem& used = observed ? static_cast<FileSystem&>(observer) : faulty;
+
+  FakeClock clock({1994, 6, 15, 21, 30, 0, 0});
+  RecordingDisplay display;
+  Screen screen(display, clock);
+  std::ostringstream errors;
+  Outcome outcome;
+  {
+    RunSequence sequence(used, clock, screen, errors);
+    observer.watch(sequence);
+    EXPECT_NO_THROW(outcome.status = sequence.run());
+  }
+  outcome.errors = errors.str();
+  for (const auto& entry : files)
+    if (memory.hasFile(entry.first)) outcome.files[entry.first] = memory.file(entry.first);
+  outcome.log = faulty.log();
+  outcome.moments = observer.moments();
+  outcome.faults = faulty.faults();
+  outcome.openFiles = faulty.openFiles() + memory.openFiles();
+  return outcome;
+}
+
+bool isReport(const FaultyFileSystem::Operation& op, Kind kind) {
+  return op.kind == kind && op.name.size() >= kReportName.size() &&
+         op.name.compare(op.name.size() - kReportName.size(), kReportName.size(), kReportName) == 0;
+}
+
+// The clean run of a board and what it tells about each of its operations.
+struct Sweep {
+  std::map<std::string, std::string> files;
+  Outcome clean;
+  std::size_t createAt = 0;  // the operation that creates the report
+  std::size_t routeFrom = 0;  // the first operation of the route (0: the run finishes)
+
+  explicit Sweep(std::map<std::string, std::string> boardFiles) : files(std::move(boardFiles)) {
+    clean = runBoard(files, 0, Mode::FailOnce, true);
+    for (std::size_t j = 1; j <= clean.log.size(); ++j) {
+      if (isReport(clean.log[j - 1], Kind::Create)) createAt = j;
+      if (clean.moments[j - 1].failed && routeFrom == 0) routeFrom = j + 1;
+    }
+  }
+
+  int operations() const { return static_cast<int>(clean.log.size()); }
+  const std::string& cleanReport() const { return clean.files.at(kReportName); }
+
+  // The first operation that meets a fault, 0 when none does.
+  std::size_t firstFault(int k, Mode mode) const {
+    for (std::size_t j = static_cast<std::size_t>(k); j <= clean.log.size(); ++j) {
+      bool write = clean.log[j - 1].kind == Kind::Write;
+      switch (mode) {
+        case Mode::FailOnce:
+        case Mode::FailFromHereOn:
+          return j;
+        case Mode::ShortWriteOnce:
+          return write ? j : 0;
+        case Mode::ShortWritesFromHereOn:
+          if (write) return j;
+          break;
+      }
+    }
+    return 0;
+  }
+
+  // Report bytes handed over before operation f: a whole block per write, but
+  // the last one at the close.
+  std::size_t handedOverBefore(std::size_t f) const {
+    std::size_t writes = 0;
+    for (std::size_t j = 1; j < f; ++j) writes += isReport(clean.log[j - 1], Kind::Write);
+    return std::min(kBlock * writes, cleanReport().size());
+  }
+
+  // The report after a fault at f that hits nothing else: the blocks handed over
+  // before it, half of a block cut short, or, when the fault was not the
+  // report's own, every complete item written before it (header and complete
+  // name rows) written out at the route's close.
+  std::string reportAfter(std::size_t f, bool shortWrite) const {
+    const std::string& report = cleanReport();
+    if (f <= createAt) return files.at(kReportName);
+    const FaultyFileSystem::Operation& op = clean.log[f - 1];
+    if (isReport(op, Kind::Close)) return report;
+    if (isReport(op, Kind::Write)) {
+      std::size_t before = handedOverBefore(f);
+      std::size_t block = std::min(kBlock, report.size() - before);
+      return report.substr(0, before + (shortWrite ? block / 2 : 0));
+    }
+    std::size_t lines = 4 + clean.moments[f - 1].total / 5;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < lines; ++i) end = report.find(kCrLf, end) + 2;
+    return report.substr(0, end);
+  }
+};
+
+class FaultSweepTest : public ::testing::Test {
+ protected:
+  // Sweeps every operation of the board's clean run in every mode.
+  static void sweep(const Sweep& s) {
+    const std::string oldErr = s.files.at("QUILLBAY.ERR");
+    const std::string errBase = oldErr.substr(0, oldErr.size() - 1);  // without its Ctrl-Z
+    int runs = 0;
+    for (Mode mode : {Mode::FailOnce, Mode::FailFromHereOn, Mode::ShortWriteOnce,
+                      Mode::ShortWritesFromHereOn}) {
+      bool repeats = mode == Mode::FailFromHereOn || mode == Mode::ShortWritesFromHereOn;
+      bool shortWrite = mode == Mode::ShortWriteOnce || mode == Mode::ShortWritesFromHereOn;
+      for (int k = 1; k <= s.operations(); ++k) {
+        const FaultyFileSystem::Operation& op = s.clean.log[k - 1];
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", operation " +
+                     std::to_string(k) + ": " + std::string(FaultyFileSystem::kindName(op.kind)) +
+                     " " + op.name);
+        Outcome got = runBoard(s.files, k, mode, false);
+        ++runs;
+        std::size_t f = s.firstFault(k, mode);
+
+        EXPECT_EQ(got.openFiles, 0);
+        for (const char* name : {"QUILLBAY.DAT", "ACTIVITY.001", "ACTIVITY.002", "ACTIVITY.003"}) {
+          if (s.files.count(name)) {
+            EXPECT_EQ(got.files.at(name), s.files.at(name)) << name;
+          }
+        }
+        if (f == 0) {
+          // No fault met: the run is the clean one.
+          EXPECT_EQ(got.faults, 0);
+          EXPECT_EQ(got.status, s.clean.status);
+          EXPECT_EQ(got.files, s.clean.files);
+          continue;
+        }
+        EXPECT_GE(got.faults, 1);
+        bool inRoute = s.routeFrom != 0 && f >= s.routeFrom;
+        const std::string message = messageFor(s.clean.moments[f - 1]);
+        int status = inRoute || repeats ? RunSequence::kUnrouted : RunSequence::kRouted;
+        EXPECT_EQ(got.status, status);
+
+        const std::string& err = got.files.at("QUILLBAY.ERR");
+        if (status == RunSequence::kRouted) {
+          EXPECT_EQ(err, errBase + errorLines(message));
+          EXPECT_EQ(got.errors, "");
+        } else {
+          // The route itself failed: one line on the errors stream; the error log
+          // keeps its old text and at most a beginning of the new lines.
+          std::string lines = inRoute ? errorLines(messageFor(s.clean.moments[s.routeFrom - 2]))
+                                      : errorLines(message);
+          if (err != oldErr) {
+            EXPECT_EQ(err.compare(0, errBase.size(), errBase), 0);
+            EXPECT_EQ(lines.compare(0, err.size() - errBase.size(), err, errBase.size()), 0);
+          }
+          EXPECT_FALSE(got.errors.empty());
+          EXPECT_EQ(got.errors.find('\n'), got.errors.size() - 1) << got.errors;
+        }
+
+        const std::string& report = got.files.at(kReportName);
+        std::string expected = s.reportAfter(f, shortWrite);
+        if (!repeats || f <= s.createAt) {
+          EXPECT_EQ(report, expected);
+        } else {
+          // Later closes may fail too: the report is a clean prefix of the
+          // finished one, holding at least the blocks handed over before f.
+          EXPECT_EQ(s.cleanReport().compare(0, report.size(), report), 0);
+          EXPECT_GE(report.size(), s.handedOverBefore(f));
+          EXPECT_LE(report.size(), expected.size());
+        }
+      }
+    }
+    RecordProperty("runs", runs);
+  }
+};
+
+TEST_F(FaultSweepTest, EveryOperationOfAFinishedRunFailedInTurn) {
+  Sweep s(board());
+  ASSERT_EQ(s.clean.status, RunSequence::kFinished);
+  ASSERT_EQ(s.clean.files.at("QUILLBAY.ERR"), errorLinesOfAnOlderFailure());
+  ASSERT_GT(s.createAt, 0u);
+  // The board is built so that a block reaches the report while logs are read.
+  std::size_t firstReportWrite = 0;
+  for (std::size_t j = s.clean.log.size(); j > 0; --j)
+    if (isReport(s.clean.log[j - 1], Kind::Write)) firstReportWrite = j;
+  ASSERT_EQ(s.clean.moments[firstReportWrite - 1].phase, RunPhase::LogScan);
+  ASSERT_LT(firstReportWrite, s.clean.log.size() - 2);
+  // Its operations fall under every route.
+  std::set<RunPhase> phases;
+  for (const Moment& moment : s.clean.moments) phases.insert(moment.phase);
+  ASSERT_EQ(phases, (std::set<RunPhase>{RunPhase::ConfigOpen, RunPhase::ConfigPath,
+                                        RunPhase::ExtensionsAndFirstLog, RunPhase::LogScan}));
+  sweep(s);
+}
+
+TEST_F(FaultSweepTest, EveryOperationOfARoutedRunFailedInTurn) {
+  // The log of slot 3 is missing: the run takes the LogScan route itself, so
+  // the sweep reaches every operation of the route too.
+  std::map<std::string, std::string> files = board();
+  files.erase("ACTIVITY.003");
+  Sweep s(files);
+  ASSERT_EQ(s.clean.status, RunSequence::kRouted);
+  ASSERT_GT(s.routeFrom, 0u);
+  ASSERT_EQ(s.clean.files.at("QUILLBAY.ERR"),
+            errorLinesOfAnOlderFailure().substr(0, errorLinesOfAnOlderFailure().size() - 1) +
+                errorLines("QUILLBAY could not find ACTIVITY.003"));
+  sweep(s);
+}
+
+}  // namespace
+}  // namespace quillbay
