@@ -15,26 +15,22 @@ constexpr int kNul = 0;
 constexpr int kLf = 10;
 constexpr int kCr = 13;
 
-[[maybe_unused]] bool isSpecial(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1a'; }
-
-// Bit i set when bytes[i] is a NUL, LF, CR or Ctrl-Z, for the 64 bytes at bytes.
+// Bit i set when bytes[i] may need a line read's attention: every byte up to 26
+// (Ctrl-Z), which takes in NUL, LF and CR. A marked byte that turns out ordinary,
+// such as a TAB, is simply copied by the line read, so the map may overmark.
 std::uint64_t specialsOf(const char* bytes) {
   std::uint64_t bits = 0;
 #if defined(__SSE2__)
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrlZ = _mm_set1_epi8('\x1a');
+  const __m128i highest = _mm_set1_epi8('\x1a');
   for (int q = 0; q < 4; ++q) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, lf)),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, ctrlZ)));
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)))
-            << (16 * q);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, highest), block);
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * q);
   }
 #else
-  for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(isSpecial(bytes[i])) << i;
+  for (int i = 0; i < 64; ++i) {
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]) <= 26) << i;
+  }
 #endif
   return bits;
 }

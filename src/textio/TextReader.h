@@ -53,9 +53,10 @@ class TextReader {
   // Steps back over the byte nextByte just delivered.
   void putBack() { --position_; }
   bool refill();
-  // Marks the NUL, LF, CR and Ctrl-Z bytes of a freshly read block in specials_.
+  // Marks the bytes of a freshly read block that a line read may have to look
+  // at (NUL, LF, CR and Ctrl-Z among them) in specials_.
   void mapSpecials();
-  // The position of the first such byte at or after from, or count_.
+  // The position of the first marked byte at or after from, or count_.
   std::size_t nextSpecial(std::size_t from) const;
   int stopAtCtrlZ();
   [[noreturn]] void fail(const char* reason) const;
@@ -70,8 +71,8 @@ class TextReader {
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
-  // Bit i of the map is set when buffer_[i] is a byte a line read must look at,
-  // and bit count_ stands for the end of the block. One word more than the block
+  // Bit i of the map is set when buffer_[i] is a byte a line read may have to
+  // look at, and bit count_ stands for the end of the block. One word more than the block
   // needs, so that a search may always read two neighbouring words.
   static constexpr std::size_t kSpecialWords = kBlock / 64 + 2;
   char buffer_[kBlock] = {};
