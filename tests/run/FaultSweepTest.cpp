@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -374,11 +373,24 @@ TEST_F(FaultSweepTest, EveryOperationOfAFinishedRunFailedInTurn) {
     if (isReport(s.clean.log[j - 1], Kind::Write)) firstReportWrite = j;
   ASSERT_EQ(s.clean.moments[firstReportWrite - 1].phase, RunPhase::LogScan);
   ASSERT_LT(firstReportWrite, s.clean.log.size() - 2);
-  // Its operations fall under every route.
-  std::set<RunPhase> phases;
-  for (const Moment& moment : s.clean.moments) phases.insert(moment.phase);
-  ASSERT_EQ(phases, (std::set<RunPhase>{RunPhase::ConfigOpen, RunPhase::ConfigPath,
-                                        RunPhase::ExtensionsAndFirstLog, RunPhase::LogScan}));
+  // Its operations fall under every route, at the boundaries the order of
+  // opens gives: QUILLBAY.DAT is opened under ConfigOpen and its first block
+  // read under ConfigPath; the rest of it, the report's creation and the open
+  // of the first log fall under ExtensionsAndFirstLog; all later ones under
+  // LogScan.
+  RunPhase phase = RunPhase::ConfigOpen;
+  for (std::size_t j = 1; j <= s.clean.log.size(); ++j) {
+    const FaultyFileSystem::Operation& op = s.clean.log[j - 1];
+    bool config = op.name.find("QUILLBAY.DAT") != std::string::npos;
+    if (config && op.kind == Kind::Read)
+      phase = phase == RunPhase::ConfigOpen ? RunPhase::ConfigPath
+                                            : RunPhase::ExtensionsAndFirstLog;
+    if (config && op.kind == Kind::Close) phase = RunPhase::ExtensionsAndFirstLog;
+    EXPECT_EQ(s.clean.moments[j - 1].phase, phase)
+        << "operation " << j << ": " << FaultyFileSystem::kindName(op.kind) << " " << op.name;
+    if (op.kind == Kind::OpenRead && op.name.find("ACTIVITY.") != std::string::npos)
+      phase = RunPhase::LogScan;
+  }
   sweep(s);
 }
 
