@@ -56,6 +56,9 @@ void reportBytes(benchmark::State& state, const LogGenerator::Counts& counts) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Every line of the log through read (readLine, or readLineView as the scan
+// reads) and the end test.
+template <bool kView>
 void readLines(benchmark::State& state, const LogGenerator::Counts& counts) {
   PosixFileSystem files;
   TextReader reader(files);
@@ -63,7 +66,11 @@ void readLines(benchmark::State& state, const LogGenerator::Counts& counts) {
     reader.open(kLogName);
     std::uint64_t lines = 0;
     while (!reader.atEnd()) {
-      benchmark::DoNotOptimize(reader.readLine().data());
+      if constexpr (kView) {
+        benchmark::DoNotOptimize(reader.readLineView().data());
+      } else {
+        benchmark::DoNotOptimize(reader.readLine().data());
+      }
       ++lines;
     }
     reader.close();
@@ -181,7 +188,9 @@ int main(int argc, char** argv) {
   log.clear();
   log.shrink_to_fit();
 
-  benchmark::RegisterBenchmark("TextReader/readLine+atEnd", readLines, counts)
+  benchmark::RegisterBenchmark("TextReader/readLine+atEnd", readLines<false>, counts)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TextReader/readLineView+atEnd", readLines<true>, counts)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("EntryMatcher/examine", examineLines, lines)
       ->Unit(benchmark::kMillisecond);

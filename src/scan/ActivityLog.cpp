@@ -1,6 +1,7 @@
 #include "scan/ActivityLog.h"
 
 #include <string>
+#include <string_view>
 
 namespace quillbay {
 
@@ -15,7 +16,7 @@ void ActivityLog::scan() {
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   while (!reader_.atEnd()) {
-    const std::string& line = reader_.readLine();
+    const std::string_view line = reader_.readLineView();
     progress.tick();
     if (const std::optional<std::string_view> name = matcher_.examine(line)) {
       report_.addName(*name);

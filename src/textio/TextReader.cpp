@@ -82,13 +82,7 @@ void TextReader::mapSpecials() {
   specials_[last] |= std::uint64_t{1} << (count_ % 64);
 }
 
-std::size_t TextReader::nextSpecial(std::size_t from) const {
-  // The 64 bits from from on, taken across two words of the map.
-  std::size_t word = from / 64;
-  const unsigned shift = static_cast<unsigned>(from % 64);
-  const std::uint64_t bits =
-      (specials_[word] >> shift) | ((specials_[word + 1] << 1) << (63 - shift));
-  if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+std::size_t TextReader::nextSpecialAfter(std::size_t word) const {
   while (specials_[++word] == 0) {
   }
   return 64 * word + static_cast<std::size_t>(__builtin_ctzll(specials_[word]));
@@ -118,6 +112,10 @@ void TextReader::consumeLineEnd() {
 }
 
 const std::string& TextReader::readLine() {
+  if (const std::string_view plain = takePlainLine(); plain.data() != nullptr) {
+    line_.assign(plain);
+    return line_;
+  }
   line_.clear();
   int byte = nextByte();
   if (byte == kEnd) fail("end of data");
@@ -206,7 +204,7 @@ std::string TextReader::readField() {
   return collected.substr(start, last - start + 1);
 }
 
-bool TextReader::atEnd() {
+bool TextReader::atEndOfBlock() {
   if (nextByte() == kEnd) return true;
   putBack();
   return false;

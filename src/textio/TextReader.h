@@ -30,10 +30,21 @@ class TextReader {
   // The next line, without its line end. The text stays valid until the next
   // read or close; reading a line allocates nothing once the reader is warm.
   const std::string& readLine();
+  // The next line as readLine() gives it, as a view that stays valid until the
+  // next read, end test or close. A line that lies wholly inside the block and
+  // ends in CR LF is viewed where it stands, without a copy.
+  std::string_view readLineView() {
+    const std::string_view plain = takePlainLine();
+    return plain.data() != nullptr ? plain : std::string_view(readLine());
+  }
   // The next field.
   std::string readField();
   // True when no further byte can be read; consumes nothing.
-  bool atEnd();
+  bool atEnd() {
+    // The usual case, a byte of data waiting in the block, needs no call.
+    if (position_ < count_ && buffer_[position_] != '\x1a') return false;
+    return atEndOfBlock();
+  }
   // Closes the file; does nothing when none is open.
   void close();
   bool isOpen() const { return file_ != nullptr; }
@@ -57,8 +68,30 @@ class TextReader {
   // at (NUL, LF, CR and Ctrl-Z among them) in specials_.
   void mapSpecials();
   // The position of the first marked byte at or after from, or count_.
-  std::size_t nextSpecial(std::size_t from) const;
+  std::size_t nextSpecial(std::size_t from) const {
+    // The 64 bits from from on, taken across two words of the map.
+    const std::size_t word = from / 64;
+    const unsigned shift = static_cast<unsigned>(from % 64);
+    const std::uint64_t bits =
+        (specials_[word] >> shift) | ((specials_[word + 1] << 1) << (63 - shift));
+    if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+    return nextSpecialAfter(word);
+  }
+  // The first marked byte in a word after word; the stop bit ends the search.
+  std::size_t nextSpecialAfter(std::size_t word) const;
   int stopAtCtrlZ();
+  bool atEndOfBlock();
+  // The line at the position when it is a run of ordinary bytes (none up to
+  // Ctrl-Z) ended by CR LF inside the block: consumes it with its line end and
+  // returns a view of it. Otherwise consumes nothing and returns a null view.
+  std::string_view takePlainLine() {
+    if (position_ >= count_) return {};
+    const std::size_t stop = nextSpecial(position_);
+    if (stop + 1 >= count_ || buffer_[stop] != '\r' || buffer_[stop + 1] != '\n') return {};
+    const std::string_view line(buffer_ + position_, stop - position_);
+    position_ = stop + 2;
+    return line;
+  }
   [[noreturn]] void fail(const char* reason) const;
   void appendChecked(std::string& text, const char* bytes, std::size_t n) const {
     if (text.size() + n > kMaxText) failTooLong(text);
