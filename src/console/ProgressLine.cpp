@@ -20,21 +20,22 @@ int reportLabelColumn(std::size_t length) {
   return static_cast<int>(column);
 }
 
-}  // namespace
-
-ProgressLine::ProgressLine(Screen& screen, Kind kind) : screen_(screen), kind_(kind) {}
-
-int ProgressLine::row() const {
-  switch (kind_) {
-    case Kind::Config:
+int rowOf(ProgressLine::Kind kind) {
+  switch (kind) {
+    case ProgressLine::Kind::Config:
       return 11;
-    case Kind::Log:
+    case ProgressLine::Kind::Log:
       return 13;
-    case Kind::Report:
+    case ProgressLine::Kind::Report:
       break;
   }
   return 15;
 }
+
+}  // namespace
+
+ProgressLine::ProgressLine(Screen& screen, Kind kind)
+    : screen_(screen), kind_(kind), row_(rowOf(kind)) {}
 
 void ProgressLine::show(std::string_view text) {
   switch (kind_) {
@@ -70,15 +71,11 @@ void ProgressLine::show(std::string_view text) {
 
 void ProgressLine::tick() {
   const char face = spinner_.step();
-  screen_.setColour(4, 7);
-  screen_.moveTo(row(), kSpinnerColumn);
-  screen_.writeLine(std::string_view(&face, 1));
+  screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
 }
 
 void ProgressLine::markDone() {
-  screen_.setColour(4, 7);
-  screen_.moveTo(row(), kSpinnerColumn);
-  screen_.writeLine("*");
+  screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, "*");
 }
 
 }  // namespace quillbay

@@ -29,12 +29,13 @@ class ProgressLine {
   void tick();
   void markDone();
 
-  int row() const;
+  int row() const { return row_; }
   const Spinner& spinner() const { return spinner_; }
 
  private:
   Screen& screen_;
   Kind kind_;
+  int row_;
   Spinner spinner_;
 };
 

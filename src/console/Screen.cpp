@@ -28,16 +28,24 @@ void Screen::clear() {
   changed();
 }
 
-void Screen::setColour(int foreground, int background) {
+void Screen::setColourQuietly(int foreground, int background) {
   assert(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 7);
   colour_ = Colour{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+}
+
+void Screen::setColour(int foreground, int background) {
+  setColourQuietly(foreground, background);
   changed();
 }
 
-void Screen::moveTo(int row, int column) {
+void Screen::moveToQuietly(int row, int column) {
   assert(row >= 1 && row <= kTextRows && column >= 1 && column <= kScreenColumns);
   row_ = row;
   column_ = column;
+}
+
+void Screen::moveTo(int row, int column) {
+  moveToQuietly(row, column);
   changed();
 }
 
@@ -75,6 +83,13 @@ void Screen::writeLine(std::string_view text) {
   place(text);
   endLine();
   changed();
+}
+
+void Screen::writeLineAt(int row, int column, int foreground, int background,
+                         std::string_view text) {
+  setColourQuietly(foreground, background);
+  moveToQuietly(row, column);
+  writeLine(text);
 }
 
 void Screen::tabTo(int n) {

@@ -26,6 +26,9 @@ class Screen {
   void moveTo(int row, int column);
   void write(std::string_view text);
   void writeLine(std::string_view text);
+  // setColour(foreground, background), moveTo(row, column) and writeLine(text),
+  // leaving the same cells, cursor and colour, with one hand-over to the display.
+  void writeLineAt(int row, int column, int foreground, int background, std::string_view text);
   void tabTo(int n);
   void resetTo(int foreground, int background);
   // Returns once more than the given seconds have passed on the elapsed clock.
@@ -43,6 +46,8 @@ class Screen {
   void put(unsigned char byte);
   void place(std::string_view text);
   void changed();
+  void setColourQuietly(int foreground, int background);
+  void moveToQuietly(int row, int column);
 
   Display& display_;
   Clock& clock_;
