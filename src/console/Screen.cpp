@@ -89,6 +89,14 @@ void Screen::writeLineAt(int row, int column, int foreground, int background,
                          std::string_view text) {
   setColourQuietly(foreground, background);
   moveToQuietly(row, column);
+  if (text.size() == 1) {
+    // One byte always fits from a column of 1-80: no fit test, no wrap.
+    cells_[row - 1][column - 1] = Cell{static_cast<unsigned char>(text[0]), colour_};
+    column_ = column + 1;
+    endLine();
+    changed();
+    return;
+  }
   writeLine(text);
 }
 
