@@ -1,5 +1,6 @@
 #include "scan/EntryMatcher.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quillbay {
@@ -17,14 +18,15 @@ constexpr std::size_t kOpenBracket = 14;
 
 }  // namespace
 
-std::optional<std::string_view> EntryMatcher::examine(std::string_view line) const {
-  if (line.size() < kFirstBracket || line.substr(0, kMarker.size()) != kMarker) return std::nullopt;
+std::optional<std::string_view> EntryMatcher::examineMarked(std::string_view line) const {
+  if (line.substr(8, kMarker.size() - 8) != kMarker.substr(8)) return std::nullopt;
 
   // "UPLOADED" ending anywhere from 27 to 36 marks an upload; a window that
   // would run past the line is not compared.
-  for (std::size_t end = kLastUploadEnd; end >= kFirstUploadEnd; --end) {
-    if (end <= line.size() && line.substr(end - kUploadWord.size(), kUploadWord.size()) == kUploadWord)
-      return std::nullopt;
+  const std::uint64_t upload = word(kUploadWord.data());
+  const std::size_t lastEnd = std::min(kLastUploadEnd, line.size());
+  for (std::size_t end = kFirstUploadEnd; end <= lastEnd; ++end) {
+    if (word(line.data() + end - kUploadWord.size()) == upload) return std::nullopt;
   }
 
   // The rightmost "]" from 27 down to 18 closes the name.
