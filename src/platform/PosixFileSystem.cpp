@@ -22,6 +22,7 @@ std::string hostReason(int error) { return std::strerror(error); }
 // Read-ahead size: a 512-byte block read is served from here, so a long log
 // costs one read(2) per 256 KiB. At most three files are open at once.
 constexpr std::size_t kReadAhead = 256 * 1024;
+constexpr std::size_t kBlock = 512;
 
 class PosixFile : public File {
  public:
@@ -31,6 +32,14 @@ class PosixFile : public File {
   }
 
   std::size_t read(char* buffer, std::size_t n) override {
+    // A whole block held ahead is the usual case: a copy of fixed length, which
+    // the compiler unrolls instead of setting up a string move.
+    if (n == kBlock && held_ - next_ >= kBlock) {
+      std::memcpy(buffer, ahead_.get() + next_, kBlock);
+      next_ += kBlock;
+      position_ += kBlock;
+      return kBlock;
+    }
     std::size_t done = 0;
     while (done < n) {
       if (next_ == held_ && !refill()) break;
