@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "platform/Failure.h"
 #include "textio/NameRules.h"
 
@@ -60,7 +62,7 @@ void TextReader::close() {
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
-  std::size_t got = file_->read(buffer_, kBlock);
+  std::size_t got = file_->read(block(), kBlock);
   count_ = got;
   position_ = 0;
   if (got == 0) {
@@ -73,7 +75,7 @@ bool TextReader::refill() {
 
 void TextReader::mapSpecials() {
   const std::size_t used = (count_ + 63) / 64;
-  for (std::size_t w = 0; w < used; ++w) specials_[w] = specialsOf(buffer_ + 64 * w);
+  for (std::size_t w = 0; w < used; ++w) specials_[w] = specialsOf(block() + 64 * w);
   for (std::size_t w = used; w < kSpecialWords; ++w) specials_[w] = 0;
   // Bytes past the end of the block are stale: clear their bits, and stand a
   // stop at count_ so that every search ends inside the map.
@@ -117,8 +119,28 @@ const std::string& TextReader::readLine() {
     return line_;
   }
   line_.clear();
-  int byte = nextByte();
+  const int byte = nextByte();
   if (byte == kEnd) fail("end of data");
+  return continueLine(byte);
+}
+
+std::string_view TextReader::readLineAcross() {
+  if (position_ == count_ || nextSpecial(position_) != count_) return readLine();
+  // The rest of the block is plain: carry it in front of the next block.
+  const std::size_t tail = count_ - position_;
+  char* const start = block() - tail;
+  std::memmove(start, block() + position_, tail);
+  position_ = count_;
+  if (refill()) {
+    if (const std::string_view head = takePlainLine(); head.data() != nullptr) {
+      return std::string_view(start, tail + head.size());
+    }
+  }
+  line_.assign(start, tail);
+  return continueLine(nextByte());
+}
+
+const std::string& TextReader::continueLine(int byte) {
   // A lone LF belongs to the line, and so does a CR that comes directly after
   // one or more such LFs: only a CR after any other byte ends the line.
   bool afterLf = false;
@@ -129,7 +151,7 @@ const std::string& TextReader::readLine() {
       case kCr:
         if (!afterLf) {
           // The usual CR LF inside the buffer needs no byte-by-byte step.
-          if (position_ < count_ && buffer_[position_] == '\n') {
+          if (position_ < count_ && block()[position_] == '\n') {
             ++position_;
           } else {
             consumeLineEnd();
@@ -151,7 +173,7 @@ const std::string& TextReader::readLine() {
         // Take the rest of the plain run straight from the buffer.
         std::size_t start = position_ - 1;
         position_ = nextSpecial(position_);
-        appendChecked(line_, buffer_ + start, position_ - start);
+        appendChecked(line_, block() + start, position_ - start);
         break;
       }
     }

@@ -35,14 +35,14 @@ class TextReader {
   // ends in CR LF is viewed where it stands, without a copy.
   std::string_view readLineView() {
     const std::string_view plain = takePlainLine();
-    return plain.data() != nullptr ? plain : std::string_view(readLine());
+    return plain.data() != nullptr ? plain : readLineAcross();
   }
   // The next field.
   std::string readField();
   // True when no further byte can be read; consumes nothing.
   bool atEnd() {
     // The usual case, a byte of data waiting in the block, needs no call.
-    if (position_ < count_ && buffer_[position_] != '\x1a') return false;
+    if (position_ < count_ && block()[position_] != '\x1a') return false;
     return atEndOfBlock();
   }
   // Closes the file; does nothing when none is open.
@@ -57,13 +57,19 @@ class TextReader {
   // stands and sets the end flag, so it is never delivered.
   int nextByte() {
     if (position_ == count_ && !refill()) return kEnd;
-    unsigned char byte = static_cast<unsigned char>(buffer_[position_++]);
+    unsigned char byte = static_cast<unsigned char>(block()[position_++]);
     if (byte == 26) return stopAtCtrlZ();
     return byte;
   }
   // Steps back over the byte nextByte just delivered.
   void putBack() { --position_; }
+  char* block() { return storage_ + kBlock; }
+  const char* block() const { return storage_ + kBlock; }
   bool refill();
+  // readLineView's way for a line that is not plain inside the block.
+  std::string_view readLineAcross();
+  // Goes on with a line read whose text so far is in line_, at byte.
+  const std::string& continueLine(int byte);
   // Marks the bytes of a freshly read block that a line read may have to look
   // at (NUL, LF, CR and Ctrl-Z among them) in specials_.
   void mapSpecials();
@@ -87,8 +93,8 @@ class TextReader {
   std::string_view takePlainLine() {
     if (position_ >= count_) return {};
     const std::size_t stop = nextSpecial(position_);
-    if (stop + 1 >= count_ || buffer_[stop] != '\r' || buffer_[stop + 1] != '\n') return {};
-    const std::string_view line(buffer_ + position_, stop - position_);
+    if (stop + 1 >= count_ || block()[stop] != '\r' || block()[stop + 1] != '\n') return {};
+    const std::string_view line(block() + position_, stop - position_);
     position_ = stop + 2;
     return line;
   }
@@ -104,11 +110,13 @@ class TextReader {
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
-  // Bit i of the map is set when buffer_[i] is a byte a line read may have to
+  // Bit i of the map is set when block()[i] is a byte a line read may have to
   // look at, and bit count_ stands for the end of the block. One word more than the block
   // needs, so that a search may always read two neighbouring words.
   static constexpr std::size_t kSpecialWords = kBlock / 64 + 2;
-  char buffer_[kBlock] = {};
+  // The block sits behind room for the plain tail of the block before it, so
+  // that a line running from one block into the next can still be viewed whole.
+  char storage_[2 * kBlock] = {};
   std::uint64_t specials_[kSpecialWords] = {};
   std::size_t count_ = 0;
   std::size_t position_ = 0;
