@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +28,17 @@ std::string hostReason(int error) { return std::strerror(error); }
 constexpr std::size_t kReadAhead = 256 * 1024;
 constexpr std::size_t kBlock = 512;
 
+void copyBlock(char* to, const char* from) {
+#if defined(__SSE2__)
+  for (std::size_t i = 0; i < kBlock; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+#else
+  std::memcpy(to, from, kBlock);
+#endif
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -32,10 +47,10 @@ class PosixFile : public File {
   }
 
   std::size_t read(char* buffer, std::size_t n) override {
-    // A whole block held ahead is the usual case: a copy of fixed length, which
-    // the compiler unrolls instead of setting up a string move.
+    // A whole block held ahead is the usual case: a copy in vector registers,
+    // cheaper for a block this small than the string move memcpy becomes.
     if (n == kBlock && held_ - next_ >= kBlock) {
-      std::memcpy(buffer, ahead_.get() + next_, kBlock);
+      copyBlock(buffer, ahead_.get() + next_);
       next_ += kBlock;
       position_ += kBlock;
       return kBlock;
