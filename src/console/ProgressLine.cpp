@@ -9,7 +9,6 @@ namespace {
 constexpr int kLabelColumn = 28;
 constexpr int kReportTabFrom = 12;
 constexpr int kBracketColumn = 65;
-constexpr int kSpinnerColumn = 66;
 
 // The column that puts the middle of a report label of the given length at
 // column 37 or 38: 38 - length / 2, a half going to the even neighbour.
@@ -67,11 +66,6 @@ void ProgressLine::show(std::string_view text) {
   screen_.moveTo(row(), kBracketColumn);
   screen_.writeLine("( )");
   tick();
-}
-
-void ProgressLine::tick() {
-  const char face = spinner_.step();
-  screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
 }
 
 void ProgressLine::markDone() {

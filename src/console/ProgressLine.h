@@ -26,13 +26,18 @@ class ProgressLine {
   // Writes the label, the brackets and one tick. text is the extension for the
   // log line and the report base for the report line; the config line ignores it.
   void show(std::string_view text = {});
-  void tick();
+  void tick() {
+    const char face = spinner_.step();
+    screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
+  }
   void markDone();
 
   int row() const { return row_; }
   const Spinner& spinner() const { return spinner_; }
 
  private:
+  static constexpr int kSpinnerColumn = 66;
+
   Screen& screen_;
   Kind kind_;
   int row_;

@@ -8,7 +8,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr int kTextRows = 24;  // writing and line ends never reach row 25
 constexpr int kPastEnd = kScreenColumns + 1;
 
 // A hold sleeps this much past its end so that the first reading after the
@@ -19,8 +18,6 @@ constexpr std::int64_t kHoldMarginMicros = 1000;
 
 Screen::Screen(Display& display, Clock& clock) : display_(display), clock_(clock) {}
 
-void Screen::changed() { display_.changed(cells_, row_, column_); }
-
 void Screen::clear() {
   for (auto& line : cells_) line.fill(Cell{' ', colour_});
   row_ = 1;
@@ -28,20 +25,9 @@ void Screen::clear() {
   changed();
 }
 
-void Screen::setColourQuietly(int foreground, int background) {
-  assert(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 7);
-  colour_ = Colour{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
-}
-
 void Screen::setColour(int foreground, int background) {
   setColourQuietly(foreground, background);
   changed();
-}
-
-void Screen::moveToQuietly(int row, int column) {
-  assert(row >= 1 && row <= kTextRows && column >= 1 && column <= kScreenColumns);
-  row_ = row;
-  column_ = column;
 }
 
 void Screen::moveTo(int row, int column) {
@@ -83,21 +69,6 @@ void Screen::writeLine(std::string_view text) {
   place(text);
   endLine();
   changed();
-}
-
-void Screen::writeLineAt(int row, int column, int foreground, int background,
-                         std::string_view text) {
-  setColourQuietly(foreground, background);
-  moveToQuietly(row, column);
-  if (text.size() == 1) {
-    // One byte always fits from a column of 1-80: no fit test, no wrap.
-    cells_[row - 1][column - 1] = Cell{static_cast<unsigned char>(text[0]), colour_};
-    column_ = column + 1;
-    endLine();
-    changed();
-    return;
-  }
-  writeLine(text);
 }
 
 void Screen::tabTo(int n) {

@@ -4,6 +4,8 @@
 // state to the Display. Rows and columns are counted from 1.
 #pragma once
 
+#include <cassert>
+#include <cstdint>
 #include <string_view>
 
 #include "console/Cell.h"
@@ -28,7 +30,20 @@ class Screen {
   void writeLine(std::string_view text);
   // setColour(foreground, background), moveTo(row, column) and writeLine(text),
   // leaving the same cells, cursor and colour, with one hand-over to the display.
-  void writeLineAt(int row, int column, int foreground, int background, std::string_view text);
+  void writeLineAt(int row, int column, int foreground, int background, std::string_view text) {
+    setColourQuietly(foreground, background);
+    moveToQuietly(row, column);
+    // A spinner's one byte, above the last text row: it always fits, and the
+    // line end only moves down.
+    if (text.size() == 1 && row < kTextRows) {
+      cells_[row - 1][column - 1] = Cell{static_cast<unsigned char>(text[0]), colour_};
+      row_ = row + 1;
+      column_ = 1;
+      changed();
+      return;
+    }
+    writeLine(text);
+  }
   void tabTo(int n);
   void resetTo(int foreground, int background);
   // Returns once more than the given seconds have passed on the elapsed clock.
@@ -45,9 +60,18 @@ class Screen {
   void endLine();
   void put(unsigned char byte);
   void place(std::string_view text);
-  void changed();
-  void setColourQuietly(int foreground, int background);
-  void moveToQuietly(int row, int column);
+  static constexpr int kTextRows = 24;  // writing and line ends never reach row 25
+
+  void changed() { display_.changed(cells_, row_, column_); }
+  void setColourQuietly(int foreground, int background) {
+    assert(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 7);
+    colour_ = Colour{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+  }
+  void moveToQuietly(int row, int column) {
+    assert(row >= 1 && row <= kTextRows && column >= 1 && column <= kScreenColumns);
+    row_ = row;
+    column_ = column;
+  }
 
   Display& display_;
   Clock& clock_;

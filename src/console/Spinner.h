@@ -7,7 +7,10 @@ namespace quillbay {
 class Spinner {
  public:
   // Advances the counter and returns the character for its new value.
-  char step();
+  char step() {
+    value_ = value_ % 4 + 1;
+    return "-\\|/"[value_ - 1];
+  }
   int value() const { return value_; }
 
  private:
