@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLBAY_WIDE_COPY 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -39,9 +43,23 @@ void copyBlock(char* to, const char* from) {
 #endif
 }
 
+#if defined(QUILLBAY_WIDE_COPY)
+// The same copy 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void copyBlockWide(char* to, const char* from) {
+  for (std::size_t i = 0; i < kBlock; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+}
+#endif
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+#if defined(QUILLBAY_WIDE_COPY)
+    wide_ = __builtin_cpu_supports("avx2") != 0;
+#endif
+  }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -50,7 +68,15 @@ class PosixFile : public File {
     // A whole block held ahead is the usual case: a copy in vector registers,
     // cheaper for a block this small than the string move memcpy becomes.
     if (n == kBlock && held_ - next_ >= kBlock) {
+#if defined(QUILLBAY_WIDE_COPY)
+      if (wide_) {
+        copyBlockWide(buffer, ahead_.get() + next_);
+      } else {
+        copyBlock(buffer, ahead_.get() + next_);
+      }
+#else
       copyBlock(buffer, ahead_.get() + next_);
+#endif
       next_ += kBlock;
       position_ += kBlock;
       return kBlock;
@@ -135,6 +161,7 @@ class PosixFile : public File {
   std::size_t next_ = 0;           // next unread byte in ahead_
   std::size_t held_ = 0;           // bytes held in ahead_
   std::uint64_t position_ = 0;     // the file position the caller sees
+  bool wide_ = false;              // the processor has AVX2
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <cstring>
 
@@ -37,9 +40,37 @@ std::uint64_t specialsOf(const char* bytes) {
   return bits;
 }
 
+void mapWords(const char* bytes, std::uint64_t* words, std::size_t count) {
+  for (std::size_t w = 0; w < count; ++w) words[w] = specialsOf(bytes + 64 * w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUILLBAY_WIDE_MAP 1
+// The same map 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void mapWordsWide(const char* bytes, std::uint64_t* words,
+                                                  std::size_t count) {
+  const __m256i highest = _mm256_set1_epi8('\x1a');
+  for (std::size_t w = 0; w < count; ++w) {
+    const char* const at = bytes + 64 * w;
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    const __m256i lowFirst = _mm256_cmpeq_epi8(_mm256_min_epu8(first, highest), first);
+    const __m256i lowSecond = _mm256_cmpeq_epi8(_mm256_min_epu8(second, highest), second);
+    words[w] = static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lowFirst))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lowSecond)))
+                   << 32;
+  }
+}
+#endif
+
 }  // namespace
 
-TextReader::TextReader(FileSystem& files) : files_(files) { line_.reserve(kMaxText); }
+TextReader::TextReader(FileSystem& files) : files_(files) {
+  line_.reserve(kMaxText);
+#if defined(QUILLBAY_WIDE_MAP)
+  wideMap_ = __builtin_cpu_supports("avx2") != 0;
+#endif
+}
 
 void TextReader::open(std::string_view name) {
   close();
@@ -75,7 +106,15 @@ bool TextReader::refill() {
 
 void TextReader::mapSpecials() {
   const std::size_t used = (count_ + 63) / 64;
-  for (std::size_t w = 0; w < used; ++w) specials_[w] = specialsOf(block() + 64 * w);
+#if defined(QUILLBAY_WIDE_MAP)
+  if (wideMap_) {
+    mapWordsWide(block(), specials_, used);
+  } else {
+    mapWords(block(), specials_, used);
+  }
+#else
+  mapWords(block(), specials_, used);
+#endif
   for (std::size_t w = used; w < kSpecialWords; ++w) specials_[w] = 0;
   // Bytes past the end of the block are stale: clear their bits, and stand a
   // stop at count_ so that every search ends inside the map.

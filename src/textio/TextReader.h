@@ -121,6 +121,8 @@ class TextReader {
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool end_ = false;
+  // The processor can map a block 32 bytes at a time.
+  bool wideMap_ = false;
   std::string line_;
 };
 
