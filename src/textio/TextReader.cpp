@@ -168,7 +168,13 @@ std::string_view TextReader::readLineAcross() {
   // The rest of the block is plain: carry it in front of the next block.
   const std::size_t tail = count_ - position_;
   char* const start = block() - tail;
-  std::memmove(start, block() + position_, tail);
+  if (tail <= kShortTail && count_ >= kShortTail) {
+    // The usual short tail: a fixed-length copy of the block's last bytes, which
+    // compiles to a few vector moves instead of a call.
+    std::memcpy(block() - kShortTail, block() + count_ - kShortTail, kShortTail);
+  } else {
+    std::memcpy(start, block() + position_, tail);
+  }
   position_ = count_;
   if (refill()) {
     if (const std::string_view head = takePlainLine(); head.data() != nullptr) {

@@ -52,6 +52,8 @@ class TextReader {
  private:
   static constexpr std::size_t kBlock = 512;
   static constexpr int kEnd = -1;
+  // A plain tail up to this long is carried with one fixed-length copy.
+  static constexpr std::size_t kShortTail = 64;
 
   // The next byte of data, or kEnd at the end of data. A Ctrl-Z is left where it
   // stands and sets the end flag, so it is never delivered.

@@ -33,7 +33,7 @@ TEST_F(TextReaderLineViewTest, LinesAroundTheBlockEdgeAreThoseOfTheReadingRules)
   struct Shape {
     const char* label;
     std::string after;  // follows a run of k ordinary bytes
-    std::vector<std::string> lines;  // after "hi"; "@" stands for the run
+    std::vector<std::string> lines;  // after the first line; "@" stands for the run
   };
   const std::string nul("\0", 1);
   const Shape shapes[] = {
@@ -49,16 +49,22 @@ TEST_F(TextReaderLineViewTest, LinesAroundTheBlockEdgeAreThoseOfTheReadingRules)
       {"Ctrl-Z after CR LF", "\r\n\x1aXY\r\n", {"@"}},
       {"no line end", "", {"@"}},
   };
-  for (const Shape& shape : shapes) {
-    for (std::size_t k = 495; k <= 512; ++k) {
-      SCOPED_TRACE(std::string(shape.label) + " after " + std::to_string(k) + " bytes");
-      const std::string run(k, 'a');
-      std::vector<std::string> expected{"hi"};
-      for (std::string line : shape.lines) {
-        if (line[0] == '@') line.replace(0, 1, run);
-        expected.push_back(line);
+  // The run starts at byte 4 or 452, so that the part of it left in the first
+  // block is long or short: the reader carries the two differently.
+  for (const std::size_t lead : {2, 450}) {
+    const std::string first(lead, 'h');
+    for (const Shape& shape : shapes) {
+      for (std::size_t k = 495; k <= 512; ++k) {
+        SCOPED_TRACE(std::string(shape.label) + " at byte " + std::to_string(k + 4) +
+                     ", run from byte " + std::to_string(lead + 2));
+        const std::string run(k + 2 - lead, 'a');
+        std::vector<std::string> expected{first};
+        for (std::string line : shape.lines) {
+          if (line[0] == '@') line.replace(0, 1, run);
+          expected.push_back(line);
+        }
+        EXPECT_EQ(viewedLines(first + "\r\n" + run + shape.after), expected);
       }
-      EXPECT_EQ(viewedLines("hi\r\n" + run + shape.after), expected);
     }
   }
 }
