@@ -78,13 +78,21 @@ void TerminalPresenter::note(int cursorRow, int cursorColumn) {
 }
 
 void TerminalPresenter::changed(const Grid& cells, int cursorRow, int cursorColumn) {
-  checkStop();
+  // Called on every change: kept to a few stores and a count, with the rare
+  // work out of line so that the usual call saves no registers.
+  if (SignalFlag::pending() != 0) stop();
   note(cursorRow, cursorColumn);
   if (!drawing_ || ++calls_ < kCallsPerClockReading) return;
+  readClock(cells);
+}
+
+void TerminalPresenter::readClock(const Grid& cells) {
   calls_ = 0;
   const std::int64_t now = clock_.elapsedMicros();
   if (now - lastFrame_ >= kFrameMicros) frame(cells, now);
 }
+
+void TerminalPresenter::stop() const { checkStop(); }
 
 void TerminalPresenter::present(const Grid& cells, int cursorRow, int cursorColumn) {
   checkStop();

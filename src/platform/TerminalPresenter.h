@@ -49,6 +49,9 @@ class TerminalPresenter : public Display {
   TerminalPresenter(std::unique_ptr<TerminalSink> owned, Clock& clock, bool isTerminal,
                     std::pair<int, int> rowsAndColumns);
   void checkStop() const;
+  // changed()'s rare paths: the stop on a noted signal, and the clock reading.
+  [[gnu::noinline, gnu::cold]] void stop() const;
+  [[gnu::noinline]] void readClock(const Grid& cells);
   void note(int cursorRow, int cursorColumn);
   void frame(const Grid& cells, std::int64_t now);
   void restore(int cursorRow, int cursorColumn);
