@@ -1,16 +1,10 @@
 #include "textio/TextReader.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include <cstring>
 
 #include "platform/Failure.h"
 #include "textio/NameRules.h"
+#include "textio/SpecialByteMap.h"
 
 namespace quillbay {
 
@@ -20,56 +14,11 @@ constexpr int kNul = 0;
 constexpr int kLf = 10;
 constexpr int kCr = 13;
 
-// Bit i set when bytes[i] may need a line read's attention: every byte up to 26
-// (Ctrl-Z), which takes in NUL, LF and CR. A marked byte that turns out ordinary,
-// such as a TAB, is simply copied by the line read, so the map may overmark.
-std::uint64_t specialsOf(const char* bytes) {
-  std::uint64_t bits = 0;
-#if defined(__SSE2__)
-  const __m128i highest = _mm_set1_epi8('\x1a');
-  for (int q = 0; q < 4; ++q) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, highest), block);
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * q);
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]) <= 26) << i;
-  }
-#endif
-  return bits;
-}
-
-void mapWords(const char* bytes, std::uint64_t* words, std::size_t count) {
-  for (std::size_t w = 0; w < count; ++w) words[w] = specialsOf(bytes + 64 * w);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUILLBAY_WIDE_MAP 1
-// The same map 32 bytes at a time, for processors that have AVX2.
-__attribute__((target("avx2"))) void mapWordsWide(const char* bytes, std::uint64_t* words,
-                                                  std::size_t count) {
-  const __m256i highest = _mm256_set1_epi8('\x1a');
-  for (std::size_t w = 0; w < count; ++w) {
-    const char* const at = bytes + 64 * w;
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-    const __m256i lowFirst = _mm256_cmpeq_epi8(_mm256_min_epu8(first, highest), first);
-    const __m256i lowSecond = _mm256_cmpeq_epi8(_mm256_min_epu8(second, highest), second);
-    words[w] = static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lowFirst))) |
-               static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lowSecond)))
-                   << 32;
-  }
-}
-#endif
-
 }  // namespace
 
 TextReader::TextReader(FileSystem& files) : files_(files) {
   line_.reserve(kMaxText);
-#if defined(QUILLBAY_WIDE_MAP)
-  wideMap_ = __builtin_cpu_supports("avx2") != 0;
-#endif
+  wideMap_ = SpecialByteMap::wideAvailable();
 }
 
 void TextReader::open(std::string_view name) {
@@ -106,15 +55,11 @@ bool TextReader::refill() {
 
 void TextReader::mapSpecials() {
   const std::size_t used = (count_ + 63) / 64;
-#if defined(QUILLBAY_WIDE_MAP)
   if (wideMap_) {
-    mapWordsWide(block(), specials_, used);
+    SpecialByteMap::mapWide(block(), specials_, used);
   } else {
-    mapWords(block(), specials_, used);
+    SpecialByteMap::mapPlain(block(), specials_, used);
   }
-#else
-  mapWords(block(), specials_, used);
-#endif
   for (std::size_t w = used; w < kSpecialWords; ++w) specials_[w] = 0;
   // Bytes past the end of the block are stale: clear their bits, and stand a
   // stop at count_ so that every search ends inside the map.
