@@ -130,7 +130,7 @@ bool MemoryFileSystem::hasFile(const std::string& path) const {
   return files_.count(keyForPath(path)) != 0;
 }
 
-std::unique_ptr<File> MemoryFileSystem::openFile(const std::string& key, std::size_t) {
+std::unique_ptr<File> MemoryFileSystem::openFile(const std::string& key) {
   return std::make_unique<MemoryFile>(files_.at(key), record_, openCount_);
 }
 
@@ -139,7 +139,7 @@ std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {
   record_.push_back("openRead " + key);
   if (name.drive != 'C') throw Failure("open " + name.text(), "no such drive");
   if (files_.count(key) == 0) throw Failure("open " + name.text(), "No such file or directory");
-  return openFile(key, 0);
+  return openFile(key);
 }
 
 std::unique_ptr<File> MemoryFileSystem::create(const DosName& name) {
@@ -155,7 +155,7 @@ std::unique_ptr<File> MemoryFileSystem::create(const DosName& name) {
   } else {
     found->second->clear();
   }
-  return openFile(key, 0);
+  return openFile(key);
 }
 
 std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {
@@ -166,7 +166,7 @@ std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {
   if (directories_.count(parentOf(key)) == 0)
     throw Failure("open " + name.text(), "No such file or directory");
   if (files_.count(key) == 0) files_[key] = std::make_shared<std::string>();
-  return openFile(key, 0);
+  return openFile(key);
 }
 
 std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {

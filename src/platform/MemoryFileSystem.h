@@ -42,7 +42,7 @@ class MemoryFileSystem : public FileSystem {
   std::string keyFor(const DosName& name) const;
   std::string keyForPath(const std::string& path) const;
   std::string parentOf(const std::string& key) const;
-  std::unique_ptr<File> openFile(const std::string& key, std::size_t position);
+  std::unique_ptr<File> openFile(const std::string& key);
 
   std::vector<std::string> currentDirectory_;
   std::map<std::string, std::shared_ptr<std::string>> files_;

@@ -8,6 +8,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/FdTerminalSink.h"
+#include "platform/SgrColour.h"
 #include "platform/Failure.h"
 #include "platform/SignalFlag.h"
 
@@ -20,9 +21,6 @@ namespace {
 constexpr std::string_view kStart = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
-
-// ECMA-48 colour numbers of the IBM palette's first eight values.
-constexpr int kEcmaColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A cell no screen can hold, so that the first frame sends every cell.
 constexpr Cell kUnknown{0, Colour{0xFF, 0xFF}};
@@ -160,12 +158,10 @@ void TerminalPresenter::appendMove(int row, int column) {
 }
 
 void TerminalPresenter::appendColour(Colour colour) {
-  const int foreground = colour.foreground < 8 ? 30 + kEcmaColour[colour.foreground]
-                                               : 90 + kEcmaColour[(colour.foreground - 8) & 7];
   out_ += "\x1b[";
-  appendNumber(foreground);
+  appendNumber(SgrColour::foreground(colour.foreground));
   out_ += ';';
-  appendNumber(40 + kEcmaColour[colour.background & 7]);
+  appendNumber(SgrColour::background(colour.background));
   out_ += 'm';
 }
 

@@ -6,6 +6,18 @@
 
 namespace quillbay {
 
+namespace {
+
+template <typename Step>
+void ignoringFailure(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 RunSequence::RunSequence(FileSystem& files, Clock& clock, Screen& screen, std::ostream& errors)
     : screen_(screen),
       errors_(errors),
@@ -104,19 +116,11 @@ void RunSequence::closeOpenFiles() {
 }
 
 void RunSequence::closeQuietly() {
-  // Every handle is released even when a close raises.
-  try {
-    config_.close();
-  } catch (const std::exception&) {
-  }
-  try {
-    log_.close();
-  } catch (const std::exception&) {
-  }
-  try {
-    report_.close();
-  } catch (const std::exception&) {
-  }
+  // Every handle is released even when a close raises; the failure that brought
+  // the run here is the one that counts.
+  ignoringFailure([this] { config_.close(); });
+  ignoringFailure([this] { log_.close(); });
+  ignoringFailure([this] { report_.close(); });
 }
 
 }  // namespace quillbay

@@ -1,21 +1,14 @@
 #include "view/TerminalRenderer.h"
 
 #include "platform/Cp437.h"
+#include "platform/SgrColour.h"
 
 namespace quillbay {
 
 namespace {
 
-// IBM colour order (black, blue, green, cyan, red, magenta, brown, grey) to the
-// ANSI order of the SGR colour digits.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Sequences are sent once they pass this size, so a long file streams out.
 constexpr std::size_t kFlushAt = 16 * 1024;
-
-int sgrNumber(int ibm, int normalBase, int brightBase) {
-  return (ibm < 8 ? normalBase : brightBase) + kAnsiOrder[ibm & 7];
-}
 
 }  // namespace
 
@@ -32,8 +25,8 @@ TerminalRenderer::TerminalRenderer(ViewTerminal& terminal, std::string_view boar
 }
 
 std::string TerminalRenderer::sgr(Colour colour) {
-  return "\x1b[" + std::to_string(sgrNumber(colour.foreground & 15, 30, 90)) + ";" +
-         std::to_string(sgrNumber(colour.background & 15, 40, 100)) + "m";
+  return "\x1b[" + std::to_string(SgrColour::foreground(colour.foreground & 15)) + ";" +
+         std::to_string(SgrColour::background(colour.background & 15)) + "m";
 }
 
 void TerminalRenderer::glyph(unsigned char byte) {
