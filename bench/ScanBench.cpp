@@ -13,19 +13,20 @@
 #include <vector>
 
 #include "LogGenerator.h"
-#include "console/Display.h"
 #include "console/ProgressLine.h"
 #include "console/Screen.h"
-#include "platform/FakeClock.h"
-#include "platform/PosixFileSystem.h"
-#include "platform/RecordingTerminalSink.h"
-#include "platform/SystemClock.h"
-#include "platform/TerminalPresenter.h"
+#include "console/ScreenOutput.h"
+#include "host/StopFlag.h"
+#include "host/posix/PosixFileSystem.h"
+#include "host/posix/SystemClock.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
-#include "run/RunContext.h"
 #include "scan/ActivityLog.h"
 #include "scan/EntryMatcher.h"
+#include "terminal/TerminalPresenter.h"
+#include "testing/CountingScreenOutput.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingTerminalSink.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
@@ -33,20 +34,6 @@ namespace {
 
 constexpr std::uint64_t kLogBytes = 64ULL << 20;
 constexpr const char* kLogName = "ACTIVITY.001";
-
-// A display that only counts, so that the screen's own work is what is measured.
-class CountingDisplay : public Display {
- public:
-  void changed(const Grid& cells, int, int) override {
-    ++calls_;
-    benchmark::DoNotOptimize(cells[12][65].glyph);
-  }
-  void present(const Grid&, int, int) override {}
-  std::uint64_t calls() const { return calls_; }
-
- private:
-  std::uint64_t calls_ = 0;
-};
 
 void reportBytes(benchmark::State& state, const LogGenerator::Counts& counts) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * counts.bytes));
@@ -91,8 +78,9 @@ void examineLines(benchmark::State& state, const std::vector<std::string>& lines
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
 }
 
-void tickWith(benchmark::State& state, Display& display, Clock& clock) {
-  Screen screen(display, clock);
+void tickWith(benchmark::State& state, ScreenOutput& display, Clock& clock) {
+  StopFlag stop;
+  Screen screen(display, clock, stop);
   ProgressLine line(screen, ProgressLine::Kind::Log);
   line.show("001");
   for (auto _ : state) line.tick();
@@ -101,7 +89,7 @@ void tickWith(benchmark::State& state, Display& display, Clock& clock) {
 
 void tickCounting(benchmark::State& state) {
   FakeClock clock;
-  CountingDisplay display;
+  CountingScreenOutput display;
   tickWith(state, display, clock);
 }
 
@@ -115,23 +103,23 @@ void tickPresenter(benchmark::State& state) {
 
 // The whole scan of one log as a run does it: show, then per line a read, a
 // tick and an examination, each name into the report.
-void scanWith(benchmark::State& state, const LogGenerator::Counts& counts, Display& display,
+void scanWith(benchmark::State& state, const LogGenerator::Counts& counts, ScreenOutput& display,
               Clock& clock) {
   PosixFileSystem files;
-  Screen screen(display, clock);
+  StopFlag stop;
+  Screen screen(display, clock, stop);
   ClockText clockText(clock);
-  RunContext context(screen);
-  context.ReportBase = "DAILYDL";
-  context.CurrentExtension = "001";
-  ReportWriter report(files, clockText, context);
-  ActivityLog log(files, context, report);
-  report.open();
+  ProgressLine reportLine(screen, ProgressLine::Kind::Report);
+  ProgressLine logLine(screen, ProgressLine::Kind::Log);
+  ReportWriter report(files, clockText, reportLine);
+  ActivityLog log(files, stop, logLine, report);
+  report.open("DAILYDL");
   for (auto _ : state) {
-    context.DownloadTotal = 0;
-    log.open();
-    log.scan();
+    std::uint64_t total = 0;
+    log.open("001");
+    log.scan(total);
     log.close();
-    if (context.DownloadTotal != counts.downloads)
+    if (total != counts.downloads)
       state.SkipWithError("download count differs from the generated log");
   }
   report.close();
@@ -140,7 +128,7 @@ void scanWith(benchmark::State& state, const LogGenerator::Counts& counts, Displ
 
 void scanCounting(benchmark::State& state, const LogGenerator::Counts& counts) {
   FakeClock clock;
-  CountingDisplay display;
+  CountingScreenOutput display;
   scanWith(state, counts, display, clock);
 }
 

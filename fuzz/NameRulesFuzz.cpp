@@ -22,9 +22,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/MemoryFileSystem.h"
-#include "platform/PosixFileSystem.h"
+#include "host/Failure.h"
+#include "host/posix/PosixFileSystem.h"
+#include "testing/MemoryFileSystem.h"
 #include "textio/NameRules.h"
 
 namespace {

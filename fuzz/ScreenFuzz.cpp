@@ -11,9 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "console/Display.h"
 #include "console/Screen.h"
-#include "platform/FakeClock.h"
+#include "console/ScreenOutput.h"
+#include "testing/FakeClock.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void check(bool ok) {
 
 // Sees every state the screen hands over; the cursor must always be a writing
 // position of the text area (column 81 stands for past the end of the row).
-class CheckingDisplay : public quillbay::Display {
+class CheckingDisplay : public quillbay::ScreenOutput {
  public:
   void changed(const quillbay::Grid&, int row, int column) override { checkCursor(row, column); }
   void present(const quillbay::Grid&, int row, int column) override { checkCursor(row, column); }
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   CheckingDisplay display;
   quillbay::FakeClock clock;
-  quillbay::Screen screen(display, clock);
+  quillbay::StopFlag stop;
+  quillbay::Screen screen(display, clock, stop);
   ScreenModel model;
   std::array<quillbay::Cell, quillbay::kScreenColumns> row25 = screen.cells()[24];
 

@@ -14,29 +14,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Failure.h"
-#include "view/DisplayFileRenderer.h"
-#include "view/HtmlRenderer.h"
-#include "view/PosixViewTerminal.h"
-#include "view/TerminalRenderer.h"
+#include "host/Failure.h"
+#include "host/posix/FdTerminalSink.h"
+#include "host/posix/PosixKeyboard.h"
+#include "view/AtCodeParser.h"
+#include "view/HtmlPage.h"
+#include "view/TerminalPage.h"
 #include "view/ViewCommandLine.h"
 
 namespace {
 
-// Display files are a few kilobytes; anything past this is not one.
+// ScreenOutput files are a few kilobytes; anything past this is not one.
 constexpr off_t kLargestFile = 16 * 1024 * 1024;
 
 // The status of a run stopped by Ctrl-C, as the shell gives for SIGINT.
 constexpr int kStoppedAtPause = 130;
 
-void say(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void say(int fd, std::string_view text) { quillbay::FdTerminalSink(fd).send(text); }
 
 // The whole file, or a Failure naming it.
 std::string readFile(const std::string& path) {
@@ -97,14 +91,17 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string file = readFile(line.file());
-    quillbay::PosixViewTerminal terminal;
+    quillbay::FdTerminalSink out(STDOUT_FILENO);
     if (line.html()) {
-      quillbay::HtmlRenderer page(baseName(line.file()), line.boardName());
-      quillbay::DisplayFileRenderer(page).render(file);
-      terminal.write(page.page());
+      quillbay::HtmlPage page(baseName(line.file()), line.boardName());
+      quillbay::AtCodeParser(page).render(file);
+      if (!out.send(page.page())) {
+        throw quillbay::Failure("write standard output", "the output refused the bytes");
+      }
     } else {
-      quillbay::TerminalRenderer screen(terminal, line.boardName());
-      if (!quillbay::DisplayFileRenderer(screen).render(file)) return kStoppedAtPause;
+      quillbay::PosixKeyboard keyboard;
+      quillbay::TerminalPage screen(out, keyboard, line.boardName());
+      if (!quillbay::AtCodeParser(screen).render(file)) return kStoppedAtPause;
     }
   } catch (const std::exception& e) {
     say(STDERR_FILENO, std::string("quillbay-view: ") + e.what() + "\n");

@@ -1,22 +1,23 @@
 #include "config/ConfigFile.h"
 
-#include "platform/Failure.h"
+#include "host/Failure.h"
 
 namespace quillbay {
 
 void ConfigFile::open() { reader_.open("QUILLBAY.DAT"); }
 
-void ConfigFile::readReportBase(RunContext& context) {
-  context.ReportBase = reader_.readLine();
+std::string ConfigFile::readReportBase() {
+  std::string reportBase = reader_.readLine();
   // A first line that begins with the digit 0 counts as a missing path.
-  if (!context.ReportBase.empty() && context.ReportBase[0] == '0') {
+  if (!reportBase.empty() && reportBase[0] == '0') {
     throw Failure("read QUILLBAY.DAT", "the report path begins with 0");
   }
+  return reportBase;
 }
 
-void ConfigFile::readExtensions(RunContext& context,
+void ConfigFile::readExtensions(std::span<std::string> extensionList,
                                 const std::function<void()>& beforeEachRead) {
-  for (std::string& slot : context.ExtensionList) {
+  for (std::string& slot : extensionList) {
     beforeEachRead();
     slot = reader_.readField();
     // The field whose reading uses up the file is kept like every other.

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
 
-#include "run/RunContext.h"
+#include "host/FileSystem.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
@@ -15,11 +17,12 @@ class ConfigFile {
   explicit ConfigFile(FileSystem& files) : reader_(files) {}
 
   void open();
-  // ReportBase := the first line; a line that begins with "0" raises.
-  void readReportBase(RunContext& context);
-  // Fills ExtensionList from slot 1, running beforeEachRead before each field
-  // read, until the end of data or slot 25.
-  void readExtensions(RunContext& context, const std::function<void()>& beforeEachRead);
+  // The first line, the report base; a line that begins with "0" raises.
+  std::string readReportBase();
+  // Fills the extension list from its first slot, running beforeEachRead before
+  // each field read, until the end of data or the last slot.
+  void readExtensions(std::span<std::string> extensionList,
+                      const std::function<void()>& beforeEachRead);
   void close() { reader_.close(); }
   bool isOpen() const { return reader_.isOpen(); }
 

@@ -33,7 +33,6 @@ class ProgressLine {
   void markDone();
 
   int row() const { return row_; }
-  const Spinner& spinner() const { return spinner_; }
 
  private:
   static constexpr int kSpinnerColumn = 66;

@@ -13,10 +13,13 @@ constexpr int kPastEnd = kScreenColumns + 1;
 // A hold sleeps this much past its end so that the first reading after the
 // sleep is already beyond it.
 constexpr std::int64_t kHoldMarginMicros = 1000;
+// A hold wakes this often to look at the stop flag.
+constexpr std::int64_t kStopCheckMicros = 50'000;
 
 }  // namespace
 
-Screen::Screen(Display& display, Clock& clock) : display_(display), clock_(clock) {}
+Screen::Screen(ScreenOutput& output, Clock& clock, const StopFlag& stop)
+    : output_(output), clock_(clock), stop_(stop) {}
 
 void Screen::clear() {
   for (auto& line : cells_) line.fill(Cell{' ', colour_});
@@ -96,12 +99,13 @@ void Screen::resetTo(int foreground, int background) {
 void Screen::hold(int seconds) {
   const std::int64_t start = clock_.elapsedMicros();
   const std::int64_t length = std::int64_t{seconds} * 1'000'000;
-  display_.present(cells_, row_, column_);
+  output_.present(cells_, row_, column_);
   for (;;) {
+    stop_.check();
     const std::int64_t passed = clock_.elapsedMicros() - start;
     if (passed > length) return;
-    clock_.sleepMicros(length - passed + kHoldMarginMicros);
-    display_.present(cells_, row_, column_);
+    clock_.sleepMicros(std::min(length - passed + kHoldMarginMicros, kStopCheckMicros));
+    output_.present(cells_, row_, column_);
   }
 }
 

@@ -1,7 +1,7 @@
 // Screen is the program's 80 x 25 colour text screen: a grid of cells, the
 // current colour and the cursor, with the operations that write, wrap, tab,
 // scroll and clear. It does no I/O of its own: after every operation it hands its
-// state to the Display. Rows and columns are counted from 1.
+// state to the ScreenOutput. Rows and columns are counted from 1.
 #pragma once
 
 #include <cassert>
@@ -10,16 +10,17 @@
 
 #include "console/Cell.h"
 #include "console/Colour.h"
-#include "console/Display.h"
-#include "platform/Clock.h"
+#include "console/ScreenOutput.h"
+#include "host/Clock.h"
+#include "host/StopFlag.h"
 
 namespace quillbay {
 
 class Screen {
  public:
-  // display and clock must outlive the screen. The screen starts with every cell
+  // output, clock and stop must outlive the screen. The screen starts with every cell
   // blank in 7 on 0, the current colour 7 on 0 and the cursor at row 1, column 1.
-  Screen(Display& display, Clock& clock);
+  Screen(ScreenOutput& output, Clock& clock, const StopFlag& stop);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -47,6 +48,7 @@ class Screen {
   void tabTo(int n);
   void resetTo(int foreground, int background);
   // Returns once more than the given seconds have passed on the elapsed clock.
+  // Raises Interrupted when the stop flag is raised before or while it waits.
   void hold(int seconds);
 
   const Grid& cells() const { return cells_; }
@@ -62,7 +64,7 @@ class Screen {
   void place(std::string_view text);
   static constexpr int kTextRows = 24;  // writing and line ends never reach row 25
 
-  void changed() { display_.changed(cells_, row_, column_); }
+  void changed() { output_.changed(cells_, row_, column_); }
   void setColourQuietly(int foreground, int background) {
     assert(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 7);
     colour_ = Colour{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
@@ -73,8 +75,9 @@ class Screen {
     column_ = column;
   }
 
-  Display& display_;
+  ScreenOutput& output_;
   Clock& clock_;
+  const StopFlag& stop_;
   Grid cells_{};
   Colour colour_{7, 0};
   int row_ = 1;

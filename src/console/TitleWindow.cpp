@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/StatusWindow.h"
 
 namespace quillbay {
 
@@ -57,7 +56,6 @@ void TitleWindow::draw() {
   text(7, 4, 10, kOwnerNotice);
   text(0, 22, 7, kContactLine);
 
-  StatusWindow(screen_).draw();
 }
 
 }  // namespace quillbay

@@ -1,5 +1,5 @@
 // TitleWindow paints the title screen of rows 1-23 (frames, program name, owner
-// notice, contact line) and then the status window.
+// notice, contact line); the StatusWindow is painted over it.
 #pragma once
 
 #include <string_view>

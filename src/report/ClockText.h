@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Clock.h"
+#include "host/Clock.h"
 
 namespace quillbay {
 

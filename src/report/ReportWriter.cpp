@@ -28,14 +28,14 @@ constexpr int kBlankLines = 4;
 
 }  // namespace
 
-ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, RunContext& context)
-    : clockText_(clockText), context_(context), writer_(files) {}
+ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine& reportLine)
+    : clockText_(clockText), reportLine_(reportLine), writer_(files) {}
 
-void ReportWriter::open() {
-  context_.DownloadTotal = 0;
-  writer_.openOutput(context_.ReportBase + ".BBS");
-  ProgressLine& progress = context_.reportLine;
-  progress.show(context_.ReportBase);
+void ReportWriter::open(std::string_view reportBase) {
+  for (std::string& name : nameRow_) name.clear();
+  writer_.openOutput(std::string(reportBase) + ".BBS");
+  ProgressLine& progress = reportLine_;
+  progress.show(reportBase);
   const std::string shortDate = clockText_.shortDate();
 
   writer_.writeLine("@CLS@ @NOSTOP@");
@@ -56,27 +56,27 @@ void ReportWriter::open() {
 void ReportWriter::addName(std::string_view name) {
   // Storing the empty text leaves a slot free, so an empty name only counts
   // once slots 1 to 4 are taken.
-  auto& row = context_.NameRow;
+  auto& row = nameRow_;
   std::size_t slot = 0;
   while (slot + 1 < row.size() && !row[slot].empty()) ++slot;
   row[slot].assign(name);
   if (slot + 1 < row.size()) return;
   writeRow();
-  context_.reportLine.tick();
+  reportLine_.tick();
 }
 
 void ReportWriter::writeRow() {
-  auto& row = context_.NameRow;
+  auto& row = nameRow_;
   for (std::size_t slot = 0; slot + 1 < row.size(); ++slot) writer_.writeZoned(row[slot]);
   writer_.writeLine(row.back());
   for (std::string& name : row) name.clear();
 }
 
-void ReportWriter::finish() {
-  ProgressLine& progress = context_.reportLine;
-  if (context_.DownloadTotal != 0) {
+void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) {
+  ProgressLine& progress = reportLine_;
+  if (downloadTotal != 0) {
     progress.tick();
-    if (!context_.NameRow.front().empty()) writeRow();
+    if (!nameRow_.front().empty()) writeRow();
   } else {
     for (int i = 0; i < kBlankLines; ++i) writer_.writeLine(" ");
     writer_.writeLine("            NO DOWNLOADS YET TODAY!");
@@ -89,9 +89,9 @@ void ReportWriter::finish() {
   progress.tick();
   progress.tick();
   writer_.write(" @0B@A total of@0C@");
-  writer_.writeNumber(context_.DownloadTotal);
+  writer_.writeNumber(downloadTotal);
   writer_.write("@0B@files have been downloaded as of ");
-  writer_.writeLine(context_.Time12);
+  writer_.writeLine(time12);
   progress.tick();
 
   std::string line = "@09@";

@@ -4,44 +4,55 @@
 // the report status line between lines.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "console/ProgressLine.h"
+#include "host/FileSystem.h"
 #include "report/ClockText.h"
-#include "run/RunContext.h"
+#include "scan/DownloadSink.h"
 #include "textio/TextWriter.h"
 
 namespace quillbay {
 
-class ReportWriter {
+class ReportWriter : public DownloadSink {
  public:
   // The 29-byte owner notice of the banner line.
   static constexpr std::string_view kOwnerNotice = "Kept by your board's sysop.  ";
   static_assert(kOwnerNotice.size() == 29);
 
-  // files, clockText and context must outlive the writer.
-  ReportWriter(FileSystem& files, ClockText& clockText, RunContext& context);
+  static constexpr std::size_t kRowSlots = 5;
+
+  // files, clockText and reportLine must outlive the writer.
+  ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine& reportLine);
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // DownloadTotal := 0, creates or replaces the report, shows the report line
-  // and writes the header.
-  void open();
+  // Creates or replaces reportBase + ".BBS", shows the report line and writes
+  // the header; NameRow starts empty.
+  void open(std::string_view reportBase);
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
-  void addName(std::string_view name);
-  // The last partial row or the no-download block, then the footer. Does not
+  void addName(std::string_view name) override;
+  // The last partial row, or the no-download block when downloadTotal is 0,
+  // then the footer with downloadTotal and time12, the start time. Does not
   // close.
-  void finish();
+  void finish(std::uint64_t downloadTotal, std::string_view time12);
   // Writes out and closes the report; does nothing when it is not open.
   void close();
   bool isOpen() const { return writer_.isOpen(); }
+  // The names waiting to be written as one row; an empty text is a free slot.
+  const std::array<std::string, kRowSlots>& nameRow() const { return nameRow_; }
 
  private:
   void writeRow();
 
   ClockText& clockText_;
-  RunContext& context_;
+  ProgressLine& reportLine_;
   TextWriter writer_;
+  std::array<std::string, kRowSlots> nameRow_;  // NameRow
 };
 
 }  // namespace quillbay

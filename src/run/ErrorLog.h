@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/Screen.h"
-#include "platform/FileSystem.h"
+#include "host/FileSystem.h"
 #include "report/ClockText.h"
 #include "run/RunContext.h"
 #include "run/RunPhase.h"

@@ -1,6 +1,7 @@
-// RunContext is the one state object of a run: what the configuration gave, what
-// the scan has found so far, the start time, the phase in force and the three
-// status lines. Created at start, alive until exit.
+// RunContext is the one state object of a run: what the configuration gave, where
+// the walk over the logs stands and how many downloads it found, the start time,
+// the phase in force and the three status lines. Created at start, alive until
+// exit. The report writer keeps the names of a row that is not yet written.
 #pragma once
 
 #include <array>
@@ -15,7 +16,6 @@ namespace quillbay {
 
 struct RunContext {
   static constexpr int kSlots = 25;
-  static constexpr int kRowSlots = 5;
 
   // screen must outlive the context.
   explicit RunContext(Screen& screen)
@@ -30,7 +30,6 @@ struct RunContext {
   std::string CurrentExtension;
   int listPosition = 1;
   std::uint64_t DownloadTotal = 0;
-  std::array<std::string, kRowSlots> NameRow;  // an empty text is a free slot
   std::string Time12;
   quillbay::RunPhase RunPhase = quillbay::RunPhase::Startup;
 

@@ -1,8 +1,9 @@
 #include "run/RunSequence.h"
 
 #include "console/FarewellBox.h"
+#include "console/StatusWindow.h"
 #include "console/TitleWindow.h"
-#include "platform/Failure.h"
+#include "host/Failure.h"
 
 namespace quillbay {
 
@@ -18,14 +19,15 @@ void ignoringFailure(Step step) {
 
 }  // namespace
 
-RunSequence::RunSequence(FileSystem& files, Clock& clock, Screen& screen, std::ostream& errors)
+RunSequence::RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
+                         std::ostream& errors)
     : screen_(screen),
       errors_(errors),
       clockText_(clock),
       context_(screen),
       config_(files),
-      report_(files, clockText_, context_),
-      log_(files, context_, report_),
+      report_(files, clockText_, context_.reportLine),
+      log_(files, stop, context_.logLine, report_),
       errorLog_(files, clockText_, screen) {}
 
 int RunSequence::run() {
@@ -67,6 +69,7 @@ void RunSequence::steps() {
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
+  StatusWindow(screen_).draw();
 
   context_.RunPhase = RunPhase::ConfigOpen;
   config_.open();
@@ -74,18 +77,19 @@ void RunSequence::steps() {
   context_.configLine.tick();
 
   context_.RunPhase = RunPhase::ConfigPath;
-  config_.readReportBase(context_);
+  context_.ReportBase = config_.readReportBase();
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
-  config_.readExtensions(context_, [this] { context_.configLine.tick(); });
+  config_.readExtensions(context_.ExtensionList, [this] { context_.configLine.tick(); });
   context_.configLine.markDone();
   config_.close();
 
   context_.CurrentExtension = context_.ExtensionList[0];
-  report_.open();
+  context_.DownloadTotal = 0;
+  report_.open(context_.ReportBase);
   scanLogs();
 
-  report_.finish();
+  report_.finish(context_.DownloadTotal, context_.Time12);
   context_.reportLine.markDone();
   closeOpenFiles();
 
@@ -96,9 +100,9 @@ void RunSequence::steps() {
 void RunSequence::scanLogs() {
   context_.listPosition = 1;
   for (;;) {
-    log_.open();
+    log_.open(context_.CurrentExtension);
     context_.RunPhase = RunPhase::LogScan;
-    log_.scan();
+    log_.scan(context_.DownloadTotal);
     log_.close();
     // After slot 25 the run closes the report like after any last log.
     if (context_.listPosition == RunContext::kSlots) return;

@@ -8,8 +8,9 @@
 
 #include "config/ConfigFile.h"
 #include "console/Screen.h"
-#include "platform/Clock.h"
-#include "platform/FileSystem.h"
+#include "host/Clock.h"
+#include "host/FileSystem.h"
+#include "host/StopFlag.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
@@ -25,9 +26,10 @@ class RunSequence {
   static constexpr int kRouted = 1;    // an error route wrote its two lines to QUILLBAY.ERR
   static constexpr int kUnrouted = 2;  // a failure with no route, or inside the route
 
-  // files, clock, screen and errors must outlive the run. errors receives the
-  // one-line report of a failure that could not be routed.
-  RunSequence(FileSystem& files, Clock& clock, Screen& screen, std::ostream& errors);
+  // files, clock, stop, screen and errors must outlive the run. errors receives
+  // the one-line report of a failure that could not be routed.
+  RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
+              std::ostream& errors);
   RunSequence(const RunSequence&) = delete;
   RunSequence& operator=(const RunSequence&) = delete;
 

@@ -1,29 +1,32 @@
 #include "scan/ActivityLog.h"
 
-#include <string>
-#include <string_view>
+#include <optional>
 
 namespace quillbay {
 
-ActivityLog::ActivityLog(FileSystem& files, RunContext& context, ReportWriter& report)
-    : context_(context), report_(report), reader_(files) {}
+ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, ProgressLine& logLine,
+                         DownloadSink& downloads)
+    : stop_(stop), logLine_(logLine), downloads_(downloads), reader_(files) {}
 
-void ActivityLog::open() { reader_.open("ACTIVITY." + context_.CurrentExtension); }
+void ActivityLog::open(std::string_view extension) {
+  extension_.assign(extension);
+  reader_.open("ACTIVITY." + extension_);
+}
 
-void ActivityLog::scan() {
-  ProgressLine& progress = context_.logLine;
-  progress.show(context_.CurrentExtension);
+void ActivityLog::scan(std::uint64_t& downloadTotal) {
+  logLine_.show(extension_);
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   while (!reader_.atEnd()) {
+    stop_.check();
     const std::string_view line = reader_.readLineView();
-    progress.tick();
+    logLine_.tick();
     if (const std::optional<std::string_view> name = matcher_.examine(line)) {
-      report_.addName(*name);
-      ++context_.DownloadTotal;
+      downloads_.addName(*name);
+      ++downloadTotal;
     }
   }
-  progress.markDone();
+  logLine_.markDone();
 }
 
 void ActivityLog::close() { reader_.close(); }

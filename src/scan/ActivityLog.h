@@ -1,10 +1,16 @@
-// ActivityLog reads one activity log ACTIVITY.<CurrentExtension> line by line,
-// hands every line to the EntryMatcher and each recognised name to the report,
-// and counts it in DownloadTotal. It ticks the log status line once per line.
+// ActivityLog reads one activity log ACTIVITY.<extension> line by line, hands
+// every line to the EntryMatcher and each recognised name to a DownloadSink. It
+// ticks the log status line once per line and checks the stop flag as often.
 #pragma once
 
-#include "report/ReportWriter.h"
-#include "run/RunContext.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/ProgressLine.h"
+#include "host/FileSystem.h"
+#include "host/StopFlag.h"
+#include "scan/DownloadSink.h"
 #include "scan/EntryMatcher.h"
 #include "textio/TextReader.h"
 
@@ -12,24 +18,29 @@ namespace quillbay {
 
 class ActivityLog {
  public:
-  // files, context and report must outlive the log.
-  ActivityLog(FileSystem& files, RunContext& context, ReportWriter& report);
+  // Every argument must outlive the log.
+  ActivityLog(FileSystem& files, const StopFlag& stop, ProgressLine& logLine,
+              DownloadSink& downloads);
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
 
-  // Opens "ACTIVITY." + CurrentExtension.
-  void open();
+  // Opens "ACTIVITY." + extension.
+  void open(std::string_view extension);
   // Shows the log line, examines every line of the log, marks the line done.
-  void scan();
+  // Each name handed to the sink raises downloadTotal by one at once. Raises
+  // Interrupted when the stop flag is raised.
+  void scan(std::uint64_t& downloadTotal);
   // Closes the log; does nothing when none is open.
   void close();
   bool isOpen() const { return reader_.isOpen(); }
 
  private:
-  RunContext& context_;
-  ReportWriter& report_;
+  const StopFlag& stop_;
+  ProgressLine& logLine_;
+  DownloadSink& downloads_;
   TextReader reader_;
   EntryMatcher matcher_;
+  std::string extension_;
 };
 
 }  // namespace quillbay

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "host/AsciiCase.h"
+#include "host/Failure.h"
 
 namespace quillbay {
 
@@ -24,8 +25,6 @@ bool isRefused(char c) {
       return false;
   }
 }
-
-char folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 [[noreturn]] void refuse(std::string_view name, const char* reason) {
   throw Failure("open " + std::string(name), reason);
@@ -53,10 +52,10 @@ std::string canonicalPart(std::string_view part, std::string_view name) {
       out += '.';
     }
     if (inExtension) {
-      if (extension++ < 3) out += folded(c);
+      if (extension++ < 3) out += AsciiCase::upper(c);
     } else {
       ++base;
-      out += folded(c);
+      out += AsciiCase::upper(c);
     }
   }
   // "ACTIVITY." names the file ACTIVITY, which has no extension.
@@ -71,7 +70,7 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files) {
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (isRefused(rest[0])) refuse(name, "name refused");
-    result.drive = folded(rest[0]);
+    result.drive = AsciiCase::upper(rest[0]);
     rest.remove_prefix(2);
   } else {
     result.drive = files.currentDrive();

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "platform/DosName.h"
-#include "platform/FileSystem.h"
+#include "host/DosName.h"
+#include "host/FileSystem.h"
 
 namespace quillbay {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/Failure.h"
+#include "host/Failure.h"
 #include "textio/NameRules.h"
 #include "textio/SpecialByteMap.h"
 

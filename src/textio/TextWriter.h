@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "host/File.h"
+#include "host/FileSystem.h"
 
 namespace quillbay {
 

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
-#include "console/RecordingDisplay.h"
-#include "console/Screen.h"
-#include "platform/Failure.h"
-#include "platform/FakeClock.h"
-#include "platform/MemoryFileSystem.h"
+#include "host/Failure.h"
+#include "testing/MemoryFileSystem.h"
 
 namespace quillbay {
 namespace {
@@ -21,19 +19,17 @@ class ConfigFileTest : public ::testing::Test {
     files.setFile("QUILLBAY.DAT", bytes);
     ConfigFile config(files);
     config.open();
-    config.readReportBase(context);
-    config.readExtensions(context, [this] { ++ticks; });
+    reportBase = config.readReportBase();
+    config.readExtensions(extensionList, [this] { ++ticks; });
     config.close();
-    std::vector<std::string> slots(context.ExtensionList.begin(), context.ExtensionList.end());
+    std::vector<std::string> slots(extensionList.begin(), extensionList.end());
     while (!slots.empty() && slots.back().empty()) slots.pop_back();
     return slots;
   }
 
   MemoryFileSystem files;
-  FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
-  RunContext context{screen};
+  std::string reportBase;
+  std::array<std::string, 25> extensionList;
   int ticks = 0;
 };
 
@@ -60,10 +56,10 @@ TEST_F(ConfigFileTest, ExtensionListsAndTheirTicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    context.ExtensionList = {};
+    extensionList = {};
     ticks = 0;
     EXPECT_EQ(read(c.bytes), c.slots);
-    EXPECT_EQ(context.ReportBase, c.reportBase);
+    EXPECT_EQ(reportBase, c.reportBase);
     EXPECT_EQ(ticks, c.ticks);
   }
 }
@@ -83,7 +79,7 @@ TEST_F(ConfigFileTest, FirstLineBeginningWithZeroFails) {
     files.setFile("QUILLBAY.DAT", bytes);
     ConfigFile config(files);
     config.open();
-    EXPECT_THROW(config.readReportBase(context), Failure) << bytes;
+    EXPECT_THROW(config.readReportBase(), Failure) << bytes;
     EXPECT_TRUE(config.isOpen());
   }
 }
@@ -97,14 +93,14 @@ TEST_F(ConfigFileTest, MissingDataFailsWhereItIsNeeded) {
     files.setFile("QUILLBAY.DAT", bytes);
     ConfigFile config(files);
     config.open();
-    EXPECT_THROW(config.readReportBase(context), Failure);
+    EXPECT_THROW(config.readReportBase(), Failure);
   }
   for (const char* bytes : {"R\r\n", "R", "R\r\n\x1a", "R\r\n   "}) {
     files.setFile("QUILLBAY.DAT", bytes);
     ConfigFile config(files);
     config.open();
-    config.readReportBase(context);
-    EXPECT_THROW(config.readExtensions(context, [] {}), Failure) << bytes;
+    config.readReportBase();
+    EXPECT_THROW(config.readExtensions(extensionList, [] {}), Failure) << bytes;
   }
 }
 

@@ -4,9 +4,10 @@
 
 #include "Pictures.h"
 #include "console/ProgressLine.h"
-#include "console/RecordingDisplay.h"
+#include "console/StatusWindow.h"
 #include "console/TitleWindow.h"
-#include "platform/FakeClock.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -16,6 +17,7 @@ class FarewellBoxTest : public ::testing::Test {
   void SetUp() override {
     screen.resetTo(11, 0);
     TitleWindow(screen).draw();
+    StatusWindow(screen).draw();
     ProgressLine config(screen, ProgressLine::Kind::Config);
     config.show();
     config.markDone();
@@ -31,8 +33,9 @@ class FarewellBoxTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen{display, clock, stop};
 };
 
 TEST_F(FarewellBoxTest, DrawCoversTheStatusBoxAndItsShadowOnly) {

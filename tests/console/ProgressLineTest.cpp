@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "console/RecordingDisplay.h"
+#include "console/StatusWindow.h"
 #include "console/TitleWindow.h"
-#include "platform/FakeClock.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -20,6 +21,7 @@ class ProgressLineTest : public ::testing::Test {
   void SetUp() override {
     screen.resetTo(11, 0);
     TitleWindow(screen).draw();
+    StatusWindow(screen).draw();
   }
 
   std::string glyphs(int row, int from, int to) const {
@@ -47,8 +49,9 @@ class ProgressLineTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen{display, clock, stop};
   ProgressLine configLine{screen, ProgressLine::Kind::Config};
   ProgressLine logLine{screen, ProgressLine::Kind::Log};
   ProgressLine reportLine{screen, ProgressLine::Kind::Report};

@@ -1,12 +1,14 @@
 #include "console/Screen.h"
 
+#include "host/Failure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "console/RecordingDisplay.h"
-#include "platform/FakeClock.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -27,8 +29,9 @@ class ScreenTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen{display, clock, stop};
 };
 
 TEST_F(ScreenTest, StartsBlankInGreyOnBlackAtTheTopLeft) {
@@ -226,12 +229,44 @@ TEST_F(ScreenTest, HoldLastsMoreThanItsSecondsOnTheElapsedClockAndChangesNothing
   EXPECT_EQ(clock.readings(), 0);  // the time of day plays no part
 
   ShortSleepClock shortClock;
-  RecordingDisplay shortDisplay;
-  Screen shortScreen(shortDisplay, shortClock);
+  RecordingScreenOutput shortDisplay;
+  Screen shortScreen(shortDisplay, shortClock, stop);
   shortScreen.hold(1);
   EXPECT_GT(shortClock.elapsedMicros(), 1'000'000);
-  EXPECT_EQ(shortClock.sleeps, 3);
+  EXPECT_GE(shortClock.sleeps, 3);
   EXPECT_EQ(shortDisplay.presentCalls(), 1 + shortClock.sleeps);  // presented on each wake-up
+}
+
+// A clock on which a signal arrives during the first sleep.
+class SignalDuringSleepClock : public FakeClock {
+ public:
+  explicit SignalDuringSleepClock(StopFlag& stop) : stop_(stop) {}
+  void sleepMicros(std::int64_t micros) override {
+    if (sleeps++ == 0) stop_.raise(15);
+    FakeClock::sleepMicros(micros);
+  }
+  int sleeps = 0;
+
+ private:
+  StopFlag& stop_;
+};
+
+TEST_F(ScreenTest, HoldEndsAtTheFirstWakeUpAfterAStopSignal) {
+  SignalDuringSleepClock signalled(stop);
+  Screen held(display, signalled, stop);
+  try {
+    held.hold(3);
+    FAIL() << "the hold did not stop";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal(), 15);
+  }
+  EXPECT_EQ(signalled.sleeps, 1);
+  // A hold wakes often enough to notice a signal within a tenth of a second.
+  EXPECT_LE(signalled.sleptMicros(), 100'000);
+
+  // A stop noted before the hold ends it before any sleep.
+  EXPECT_THROW(held.hold(1), Interrupted);
+  EXPECT_EQ(signalled.sleeps, 1);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/RecordingDisplay.h"
 #include "console/Screen.h"
-#include "platform/FakeClock.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -25,8 +25,9 @@ class ScreenWriteLineAtTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen{display, clock, stop};
 };
 
 TEST_F(ScreenWriteLineAtTest, LeavesTheCellsCursorAndColourOfTheThreeOperations) {

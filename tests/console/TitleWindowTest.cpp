@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Pictures.h"
-#include "console/RecordingDisplay.h"
-#include "platform/FakeClock.h"
+#include "console/StatusWindow.h"
+#include "testing/FakeClock.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -12,8 +13,9 @@ namespace {
 class TitleWindowTest : public ::testing::Test {
  protected:
   FakeClock clock;
-  RecordingDisplay display;
-  Screen screen{display, clock};
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen{display, clock, stop};
 };
 
 TEST_F(TitleWindowTest, StartUpPictureMatchesTheLayoutRowByRow) {
@@ -24,6 +26,7 @@ TEST_F(TitleWindowTest, StartUpPictureMatchesTheLayoutRowByRow) {
 
   screen.resetTo(11, 0);
   TitleWindow(screen).draw();
+  StatusWindow(screen).draw();
 
   EXPECT_TRUE(pictures::sameCells(pictures::startup(), screen.cells()));
   EXPECT_EQ(display.lastGrid(), screen.cells());
@@ -36,6 +39,7 @@ TEST_F(TitleWindowTest, StartUpPictureMatchesTheLayoutRowByRow) {
 TEST_F(TitleWindowTest, ColumnEightyAndTheLastTwoRowsStayBlankOnBlack) {
   screen.resetTo(11, 0);
   TitleWindow(screen).draw();
+  StatusWindow(screen).draw();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(screen.cell(row, 80), (Cell{' ', Colour{11, 0}})) << row;
   }

@@ -14,7 +14,7 @@
 
 #include "../console/Pictures.h"
 #include "ProgramRun.h"
-#include "platform/Cp437.h"
+#include "terminal/Cp437.h"
 
 namespace quillbay {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ProgramRun.h"
-#include "platform/Cp437.h"
+#include "terminal/Cp437.h"
 
 namespace quillbay {
 namespace {

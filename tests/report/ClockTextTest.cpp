@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FakeClock.h"
+#include "testing/FakeClock.h"
 
 namespace quillbay {
 namespace {

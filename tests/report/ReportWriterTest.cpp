@@ -48,19 +48,26 @@ std::string footer(const std::string& number, const std::string& time12 = "3:45p
 
 class ReportWriterTest : public ::testing::Test, protected ReportRig {
  protected:
-  // What the log scan does for each entry: hand the name over, then count it.
+  // What the run does for each entry: hand the name over, then count it.
   void add(const std::string& name) {
     report.addName(name);
-    ++context.DownloadTotal;
+    ++total;
+  }
+
+  void open() {
+    total = 0;
+    report.open(reportBase);
   }
 
   std::string finishAndRead() {
-    report.finish();
+    report.finish(total, time12);
     report.close();
     return files.file("DAILYDL.BBS");
   }
 
   int ticks() const { return display.ticks(15); }
+
+  std::uint64_t total = 0;
   unsigned char spinnerGlyph() const { return screen.cell(15, 66).glyph; }
 };
 
@@ -73,9 +80,7 @@ TEST_F(ReportWriterTest, FixedLinesHaveTheirLengths) {
 
 TEST_F(ReportWriterTest, NoDownloadsReplacesAnOlderReportWithTheNoDownloadBlock) {
   files.setFile("DAILYDL.BBS", std::string(5000, 'x'));
-  context.DownloadTotal = 99;  // open starts the count again
-  report.open();
-  EXPECT_EQ(context.DownloadTotal, 0u);
+  open();
   EXPECT_EQ(ticks(), 5);  // the show and H1 to H4
   EXPECT_EQ(finishAndRead(), header() + noDownloadBlock() + footer(" 0 "));
   // The show, four header ticks and seven in the footer; the block has none.
@@ -119,23 +124,23 @@ TEST_F(ReportWriterTest, NamesAreWrittenFiveToARowInZones) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int ticksBefore = ticks();
-    report.open();
+    open();
     for (const std::string& name : c.names) add(name);
     const std::string number = " " + std::to_string(c.names.size()) + " ";
     EXPECT_EQ(finishAndRead(), header() + c.rows + footer(number));
     EXPECT_EQ(ticks() - ticksBefore, c.ticks);
-    for (const std::string& slot : context.NameRow) EXPECT_EQ(slot, "");
+    for (const std::string& slot : report.nameRow()) EXPECT_EQ(slot, "");
   }
 }
 
 TEST_F(ReportWriterTest, ARowIsWrittenWhenItsFifthSlotFills) {
-  report.open();
+  open();
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}) add(name);
-  EXPECT_EQ(context.NameRow[3], "D.ZIP");
+  EXPECT_EQ(report.nameRow()[3], "D.ZIP");
   EXPECT_EQ(ticks(), 5);
   add("E.ZIP");
   EXPECT_EQ(ticks(), 6);
-  for (const std::string& slot : context.NameRow) EXPECT_EQ(slot, "");
+  for (const std::string& slot : report.nameRow()) EXPECT_EQ(slot, "");
   add("F.ZIP");
   // Stopping here, as a failed run does, leaves the header and the full row.
   report.close();
@@ -156,8 +161,8 @@ TEST_F(ReportWriterTest, LargeTotalsAreWrittenInExponentForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    report.open();
-    context.DownloadTotal = c.total;
+    open();
+    total = c.total;
     const std::string expected = header() + footer(c.number);
     EXPECT_EQ(finishAndRead(), expected);
   }
@@ -165,9 +170,9 @@ TEST_F(ReportWriterTest, LargeTotalsAreWrittenInExponentForm) {
 
 TEST_F(ReportWriterTest, HeaderDateIsTakenAtOpenAndFooterTimeFromTheStart) {
   // A run started at 11:59pm that writes its header after midnight.
-  context.Time12 = "11:59pm";
+  time12 = "11:59pm";
   clock.set({1992, 3, 8, 0, 0, 1, 0});
-  report.open();
+  open();
   const std::string written = finishAndRead();
   EXPECT_NE(written.find("downloaded on 03-08-92 from:"), std::string::npos);
   EXPECT_NE(written.find(totalLine(" 0 ", "11:59pm")), std::string::npos);

@@ -17,10 +17,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "console/RecordingDisplay.h"
-#include "platform/FakeClock.h"
-#include "platform/FaultyFileSystem.h"
-#include "platform/MemoryFileSystem.h"
+#include "testing/FakeClock.h"
+#include "testing/FaultyFileSystem.h"
+#include "testing/MemoryFileSystem.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -200,12 +200,13 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   FileSystem& used = observed ? static_cast<FileSystem&>(observer) : faulty;
 
   FakeClock clock({1994, 6, 15, 21, 30, 0, 0});
-  RecordingDisplay display;
-  Screen screen(display, clock);
+  RecordingScreenOutput display;
+  StopFlag stop;
+  Screen screen(display, clock, stop);
   std::ostringstream errors;
   Outcome outcome;
   {
-    RunSequence sequence(used, clock, screen, errors);
+    RunSequence sequence(used, clock, stop, screen, errors);
     observer.watch(sequence);
     EXPECT_NO_THROW(outcome.status = sequence.run());
   }

@@ -6,10 +6,12 @@
 #include <sstream>
 #include <string>
 
-#include "console/RecordingDisplay.h"
-#include "platform/FakeClock.h"
-#include "platform/Failure.h"
-#include "platform/MemoryFileSystem.h"
+#include "host/Failure.h"
+#include "host/StopFlag.h"
+#include "testing/FakeClock.h"
+#include "testing/MemoryFileSystem.h"
+#include "testing/RecordingScreenOutput.h"
+#include "testing/SignallingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -36,8 +38,8 @@ class RunSequenceTest : public ::testing::Test {
   RunSequenceTest() { clock.set({1992, 3, 7, 6, 5, 0, 0}); }
 
   int run() {
-    Screen screen(display, clock);
-    RunSequence sequence(*fs, clock, screen, errors);
+    Screen screen(display, clock, stop);
+    RunSequence sequence(*fs, clock, stop, screen, errors);
     int status = sequence.run();
     finalRow = screen.cursorRow();
     finalColumn = screen.cursorColumn();
@@ -53,7 +55,8 @@ class RunSequenceTest : public ::testing::Test {
 
   std::unique_ptr<MemoryFileSystem> fs = std::make_unique<MemoryFileSystem>();
   FakeClock clock;
-  RecordingDisplay display;
+  StopFlag stop;
+  RecordingScreenOutput display;
   std::ostringstream errors;
   int finalRow = 0;
   int finalColumn = 0;
@@ -194,28 +197,15 @@ TEST_F(RunSequenceTest, EmptySlotEndsTheWalkAndRepeatedExtensionsCountTwice) {
   EXPECT_NE(report.find("A total of@0C@ 3 @0B@"), std::string::npos);
 }
 
-// A display that reports a signal after a number of screen operations.
-class InterruptingDisplay : public Display {
- public:
-  explicit InterruptingDisplay(int after) : after_(after) {}
-  void changed(const Grid&, int, int) override {
-    if (--after_ == 0) throw Interrupted(15);
-  }
-  void present(const Grid&, int, int) override {}
-
- private:
-  int after_;
-};
-
 TEST_F(RunSequenceTest, SignalStopsTheRunAndClosesItsFiles) {
   fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
   std::string log;
   for (int i = 0; i < 200; ++i) log += download("N" + std::to_string(i) + ".ZIP");
   fs->setFile("ACTIVITY.001", log);
   // Stop during the scan of the log, once some name rows have been written.
-  InterruptingDisplay interrupting(400);
-  Screen screen(interrupting, clock);
-  RunSequence sequence(*fs, clock, screen, errors);
+  SignallingScreenOutput signalling(stop, 15, 400);
+  Screen screen(signalling, clock, stop);
+  RunSequence sequence(*fs, clock, stop, screen, errors);
   EXPECT_EQ(sequence.run(), 128 + 15);
   EXPECT_EQ(fs->openFiles(), 0);
   EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));

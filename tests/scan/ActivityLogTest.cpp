@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../report/ReportRig.h"
-#include "platform/Failure.h"
+#include "host/Failure.h"
 
 namespace quillbay {
 namespace {
@@ -23,19 +23,18 @@ const std::string kOther = "10:42  Caller logged on at 2400 bps";
 
 class ActivityLogTest : public ::testing::Test, protected ReportRig {
  protected:
-  ActivityLogTest() { report.open(); }
+  ActivityLogTest() { report.open(reportBase); }
 
   // Opens, scans and closes ACTIVITY.<extension> as the run does for one slot.
   void scanLog(const std::string& extension) {
-    context.CurrentExtension = extension;
-    log.open();
-    log.scan();
+    log.open(extension);
+    log.scan(total);
     log.close();
   }
 
   std::vector<std::string> waitingNames() const {
     std::vector<std::string> names;
-    for (const std::string& name : context.NameRow)
+    for (const std::string& name : report.nameRow())
       if (!name.empty()) names.push_back(name);
     return names;
   }
@@ -49,7 +48,9 @@ class ActivityLogTest : public ::testing::Test, protected ReportRig {
     }));
   }
 
-  ActivityLog log{files, context, report};
+  ProgressLine logLine{screen, ProgressLine::Kind::Log};
+  ActivityLog log{files, stop, logLine, report};
+  std::uint64_t total = 0;
 };
 
 TEST_F(ActivityLogTest, EveryLineIsExaminedWhateverTheLogEndsWith) {
@@ -76,15 +77,16 @@ TEST_F(ActivityLogTest, EveryLineIsExaminedWhateverTheLogEndsWith) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    context.NameRow = {};
-    context.DownloadTotal = 0;
+    report.close();  // a fresh report: no names waiting
+    report.open(reportBase);
+    total = 0;
     const int ticksBefore = logTicks();
     files.setFile("ACTIVITY.001", c.bytes);
 
     scanLog("001");
 
     EXPECT_EQ(waitingNames(), c.names);
-    EXPECT_EQ(context.DownloadTotal, c.names.size());
+    EXPECT_EQ(total, c.names.size());
     EXPECT_EQ(logTicks() - ticksBefore, c.lines + 1);
     EXPECT_EQ(logMark(), '*');
   }
@@ -98,7 +100,7 @@ TEST_F(ActivityLogTest, NamesCarryAcrossLogsIntoOneRow) {
   scanLog("001");
   EXPECT_EQ(waitingNames(), (std::vector<std::string>{"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"}));
   scanLog("002");
-  EXPECT_EQ(context.DownloadTotal, 5u);
+  EXPECT_EQ(total, 5u);
   EXPECT_TRUE(waitingNames().empty());
   report.close();
   const std::string row = "ONE.ZIP" + std::string(7, ' ') + "TWO.ZIP" + std::string(7, ' ') +
@@ -114,7 +116,7 @@ TEST_F(ActivityLogTest, TheSameLogScannedTwiceCountsItsEntriesTwice) {
   scanLog("001");
   scanLog("001");
   EXPECT_EQ(waitingNames(), (std::vector<std::string>{"GAMES.ZIP", "GAMES.ZIP"}));
-  EXPECT_EQ(context.DownloadTotal, 2u);
+  EXPECT_EQ(total, 2u);
   const auto& record = files.record();
   EXPECT_EQ(std::count_if(record.begin(), record.end(),
                           [](const std::string& line) {
@@ -128,23 +130,21 @@ TEST_F(ActivityLogTest, ExtensionIsJoinedAsStored) {
   // The name rules keep three characters of the extension; the status line shows it whole.
   files.setFile("ACTIVITY.001", download("A.ZIP") + kCrLf);
   scanLog("0012");
-  EXPECT_EQ(context.DownloadTotal, 1u);
+  EXPECT_EQ(total, 1u);
   std::string label;
   for (int column = 28; column < 28 + 21; ++column) label += static_cast<char>(screen.cell(13, column).glyph);
   EXPECT_EQ(label, "Reading ACTIVITY.0012");
 }
 
 TEST_F(ActivityLogTest, FailuresAreRaised) {
-  context.CurrentExtension = "002";
-  EXPECT_THROW(log.open(), Failure);
+  EXPECT_THROW(log.open("002"), Failure);
   EXPECT_FALSE(log.isOpen());
 
   // A line of 32,767 bytes is too long, even after counted entries.
   files.setFile("ACTIVITY.001", download("A.ZIP") + kCrLf + std::string(32767, 'x') + kCrLf);
-  context.CurrentExtension = "001";
-  log.open();
-  EXPECT_THROW(log.scan(), Failure);
-  EXPECT_EQ(context.DownloadTotal, 1u);
+  log.open("001");
+  EXPECT_THROW(log.scan(total), Failure);
+  EXPECT_EQ(total, 1u);
   log.close();
   EXPECT_EQ(files.openFiles(), 1);
 }
@@ -157,7 +157,7 @@ TEST_F(ActivityLogTest, ALongLogIsReadInBlocksWithOneTickPerLine) {
   const int readsBefore = reads();
   scanLog("001");
   EXPECT_EQ(logTicks(), kLines + 1);
-  EXPECT_EQ(context.DownloadTotal, static_cast<std::uint64_t>(kLines / 100));
+  EXPECT_EQ(total, static_cast<std::uint64_t>(kLines / 100));
   // The reader takes whole blocks: no read per line.
   EXPECT_LE(reads() - readsBefore, static_cast<int>(bytes.size() / 512) + 2);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/MemoryFileSystem.h"
+#include "host/Failure.h"
+#include "testing/MemoryFileSystem.h"
 
 namespace quillbay {
 namespace {

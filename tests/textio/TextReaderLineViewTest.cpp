@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/MemoryFileSystem.h"
+#include "host/Failure.h"
+#include "testing/MemoryFileSystem.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {

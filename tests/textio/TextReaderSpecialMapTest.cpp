@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MemoryFileSystem.h"
+#include "testing/MemoryFileSystem.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {

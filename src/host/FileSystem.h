@@ -1,0 +1,38 @@
+// FileSystem is the seam between the system and the host's files: it opens files
+// named in canonical DOS form and tells the current drive and directory. The real
+// one maps names onto a POSIX tree; the doubles keep files in memory or fail on
+// purpose.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/DosName.h"
+#include "host/File.h"
+
+namespace quillbay {
+
+class FileSystem {
+ public:
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading, at position 0.
+  virtual std::unique_ptr<File> openRead(const DosName& name) = 0;
+  // Creates a file, or empties an existing one, for writing from position 0.
+  virtual std::unique_ptr<File> create(const DosName& name) = 0;
+  // Opens a file for reading and writing at position 0; a missing file is
+  // created empty.
+  virtual std::unique_ptr<File> openReadWrite(const DosName& name) = 0;
+
+  // The drive letter ('C') used when a name gives none.
+  virtual char currentDrive() = 0;
+  // The parts of a drive's current directory, as the host gives them. Raises
+  // when the drive does not exist.
+  virtual std::vector<std::string> currentDirectory(char drive) = 0;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,38 @@
+// PosixFileSystem is the real FileSystem: it maps canonical DOS names onto the
+// POSIX tree. Drive C: is the host's root directory and its current directory is
+// the process's working directory; every part a name adds is looked up in its
+// directory without regard to the case of ASCII letters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace quillbay {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem() = default;
+
+  // Each open raises a Failure naming the file and the host's reason when the
+  // drive is not C:, a directory along the way is missing, the name resolves to
+  // anything but a regular file, or the host refuses the open. openRead needs an
+  // existing file; create and openReadWrite make a missing file under the
+  // upper-case name the part gives.
+  std::unique_ptr<File> openRead(const DosName& name) override;
+  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<File> openReadWrite(const DosName& name) override;
+
+  char currentDrive() override { return 'C'; }
+  // The working directory's parts as the host spells them; raises for any drive
+  // but C: and when the working directory cannot be read.
+  std::vector<std::string> currentDirectory(char drive) override;
+
+ private:
+  std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
+                                 bool mayCreate);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,36 @@
+// AtCodeParser reads the bytes of a display file the way the host shows
+// it to a caller: plain bytes are glyphs, CR LF ends a line, and a word or two
+// hexadecimal digits between "@" signs is a display code. Each finding goes to a
+// AtCodeSink, which turns it into terminal output or a page.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "view/AtCodeSink.h"
+
+namespace quillbay {
+
+class AtCodeParser {
+ public:
+  // sink must outlive the renderer.
+  explicit AtCodeParser(AtCodeSink& sink);
+  AtCodeParser(const AtCodeParser&) = delete;
+  AtCodeParser& operator=(const AtCodeParser&) = delete;
+
+  // Hands the whole file to the sink, then calls AtCodeSink::finish. Codes:
+  // "@CLS@", "@NOSTOP@" (shows nothing), "@PAUSE@", "@BBS@" and "@XY@" with X
+  // and Y hexadecimal digits in either case. Anything else between "@" signs,
+  // and an "@" with no partner, is shown as it stands. Returns false when the
+  // sink asked to stop at a pause.
+  bool render(std::string_view file);
+
+ private:
+  // The length of the code that starts at file[at] (an "@"), 0 when none does;
+  // a code that asks to stop sets stop.
+  std::size_t code(std::string_view file, std::size_t at, bool& stop);
+
+  AtCodeSink& sink_;
+};
+
+}  // namespace quillbay

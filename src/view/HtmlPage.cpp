@@ -1,0 +1,119 @@
+#include "view/HtmlPage.h"
+
+#include "terminal/Cp437.h"
+
+namespace quillbay {
+
+namespace {
+
+// The VGA text palette, in IBM colour order.
+constexpr std::string_view kPalette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+// A page parser drops the line end right after <pre>, so the file's own first
+// line end survives.
+constexpr std::string_view kScreenOpen = "<pre class=\"screen\">\n";
+constexpr std::string_view kScreenClose = "</pre>\n";
+
+// Appends the glyph of byte, escaped for HTML text and attribute values.
+void appendGlyph(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += Cp437::utf8(byte);
+  }
+}
+
+// Text from the command line: UTF-8 kept, control bytes as glyphs, escaped.
+std::string escapeText(std::string_view text) {
+  std::string out;
+  for (char c : Cp437::controlsAsGlyphs(text)) {
+    if (c == '&' || c == '<' || c == '>' || c == '"') {
+      appendGlyph(out, static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string styleSheet() {
+  std::string css =
+      "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
+      "pre.screen { font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace; "
+      "margin: 0 0 2em 0; background: #000000; color: #aaaaaa; }\n";
+  for (int i = 0; i < 16; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string value(kPalette[i]);
+    css += ".f" + n + " { color: " + value + "; } .b" + n + " { background-color: " + value +
+           "; }\n";
+  }
+  return css;
+}
+
+}  // namespace
+
+HtmlPage::HtmlPage(std::string_view title, std::string_view boardName)
+    : boardName_(escapeText(boardName)) {
+  page_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+          escapeText(title) + "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n";
+  page_ += kScreenOpen;
+}
+
+void HtmlPage::glyph(unsigned char byte) {
+  beforeText();
+  appendGlyph(page_, byte);
+}
+
+void HtmlPage::lineEnd() {
+  beforeText();
+  page_ += '\n';
+}
+
+void HtmlPage::clear() {
+  closeSpan();
+  if (screenEmpty_) return;
+  page_ += kScreenClose;
+  page_ += kScreenOpen;
+  screenEmpty_ = true;
+}
+
+void HtmlPage::colour(Colour colour) {
+  closeSpan();
+  colour_ = colour;
+  coloured_ = true;
+}
+
+void HtmlPage::boardName() {
+  if (boardName_.empty()) return;
+  beforeText();
+  page_ += boardName_;
+}
+
+bool HtmlPage::pause() { return true; }
+
+void HtmlPage::finish() {
+  closeSpan();
+  page_ += kScreenClose;
+  page_ += "</body>\n</html>\n";
+}
+
+void HtmlPage::beforeText() {
+  screenEmpty_ = false;
+  if (spanOpen_ || !coloured_) return;
+  page_ += "<span class=\"f" + std::to_string(colour_.foreground & 15) + " b" +
+           std::to_string(colour_.background & 15) + "\">";
+  spanOpen_ = true;
+}
+
+void HtmlPage::closeSpan() {
+  if (!spanOpen_) return;
+  page_ += "</span>";
+  spanOpen_ = false;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,44 @@
+// HtmlPage turns a display file into one self-contained HTML page that a
+// sysop can publish: a monospace block per screen, the VGA text palette, the
+// code page 437 glyphs as Unicode characters. "@PAUSE@" and "@NOSTOP@" show
+// nothing on a page; "@CLS@" starts a new screen block once the current one
+// shows something.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "view/AtCodeSink.h"
+
+namespace quillbay {
+
+class HtmlPage : public AtCodeSink {
+ public:
+  // title names the page (usually the file's name); boardName is shown for
+  // "@BBS@". Both are escaped; control bytes in them are shown as glyphs.
+  HtmlPage(std::string_view title, std::string_view boardName);
+
+  // The page; complete once finish() has been called.
+  const std::string& page() const { return page_; }
+
+  void glyph(unsigned char byte) override;
+  void lineEnd() override;
+  void clear() override;
+  void colour(Colour colour) override;
+  void boardName() override;
+  bool pause() override;
+  void finish() override;
+
+ private:
+  void beforeText();
+  void closeSpan();
+
+  std::string boardName_;
+  std::string page_;
+  Colour colour_;
+  bool coloured_ = false;
+  bool spanOpen_ = false;
+  bool screenEmpty_ = true;
+};
+
+}  // namespace quillbay

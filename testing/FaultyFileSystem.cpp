@@ -1,0 +1,150 @@
+#include "testing/FaultyFileSystem.h"
+
+#include "host/Failure.h"
+
+namespace quillbay {
+
+namespace {
+
+const char* const kInjected = "injected failure";
+const char* const kDiskFull = "No space left on device";
+
+}  // namespace
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(FaultyFileSystem& owner, std::unique_ptr<File> inner, std::string name)
+      : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {
+    ++owner_.openFiles_;
+  }
+  ~FaultyFile() override {
+    if (open_) owner_.released();
+  }
+
+  std::size_t read(char* buffer, std::size_t n) override {
+    fail(FaultyFileSystem::Kind::Read);
+    return inner_->read(buffer, n);
+  }
+
+  void write(const char* data, std::size_t n) override {
+    using Fault = FaultyFileSystem::Fault;
+    Fault fault = owner_.enter(FaultyFileSystem::Kind::Write, name_);
+    if (fault == Fault::Fail) throw Failure("write " + name_, kInjected);
+    if (fault == Fault::ShortWrite) {
+      if (n / 2 > 0) inner_->write(data, n / 2);
+      throw Failure("write " + name_, kDiskFull);
+    }
+    inner_->write(data, n);
+  }
+
+  void seek(std::uint64_t position) override {
+    fail(FaultyFileSystem::Kind::Seek);
+    inner_->seek(position);
+  }
+
+  std::uint64_t size() override {
+    fail(FaultyFileSystem::Kind::Size);
+    return inner_->size();
+  }
+
+  void close() override {
+    if (!open_) return;
+    open_ = false;
+    owner_.released();
+    bool failed = owner_.enter(FaultyFileSystem::Kind::Close, name_) ==
+                  FaultyFileSystem::Fault::Fail;
+    inner_->close();
+    if (failed) throw Failure("close " + name_, kInjected);
+  }
+
+ private:
+  void fail(FaultyFileSystem::Kind kind) {
+    if (owner_.enter(kind, name_) == FaultyFileSystem::Fault::Fail)
+      throw Failure(std::string(FaultyFileSystem::kindName(kind)) + " " + name_, kInjected);
+  }
+
+  FaultyFileSystem& owner_;
+  std::unique_ptr<File> inner_;
+  std::string name_;
+  bool open_ = true;
+};
+
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+void FaultyFileSystem::failAt(int k, Mode mode) {
+  failAt_ = k;
+  mode_ = mode;
+}
+
+FaultyFileSystem::Fault FaultyFileSystem::enter(Kind kind, const std::string& name) {
+  log_.push_back({kind, name});
+  int number = operations();
+  if (failAt_ <= 0 || number < failAt_) return Fault::None;
+  bool repeats = mode_ == Mode::FailFromHereOn || mode_ == Mode::ShortWritesFromHereOn;
+  if (number != failAt_ && !repeats) return Fault::None;
+  bool shortWrite = mode_ == Mode::ShortWriteOnce || mode_ == Mode::ShortWritesFromHereOn;
+  if (shortWrite && kind != Kind::Write) return Fault::None;
+  ++faults_;
+  return shortWrite ? Fault::ShortWrite : Fault::Fail;
+}
+
+std::unique_ptr<File> FaultyFileSystem::open(Kind kind, const DosName& name) {
+  std::string text = name.text();
+  if (enter(kind, text) != Fault::None)
+    throw Failure((kind == Kind::Create ? "create " : "open ") + text, kInjected);
+  std::unique_ptr<File> file;
+  switch (kind) {
+    case Kind::OpenRead:
+      file = inner_.openRead(name);
+      break;
+    case Kind::Create:
+      file = inner_.create(name);
+      break;
+    default:
+      file = inner_.openReadWrite(name);
+      break;
+  }
+  return std::make_unique<FaultyFile>(*this, std::move(file), std::move(text));
+}
+
+std::unique_ptr<File> FaultyFileSystem::openRead(const DosName& name) {
+  return open(Kind::OpenRead, name);
+}
+
+std::unique_ptr<File> FaultyFileSystem::create(const DosName& name) {
+  return open(Kind::Create, name);
+}
+
+std::unique_ptr<File> FaultyFileSystem::openReadWrite(const DosName& name) {
+  return open(Kind::OpenReadWrite, name);
+}
+
+char FaultyFileSystem::currentDrive() { return inner_.currentDrive(); }
+
+std::vector<std::string> FaultyFileSystem::currentDirectory(char drive) {
+  return inner_.currentDirectory(drive);
+}
+
+std::string_view FaultyFileSystem::kindName(Kind kind) {
+  switch (kind) {
+    case Kind::OpenRead:
+      return "openRead";
+    case Kind::Create:
+      return "create";
+    case Kind::OpenReadWrite:
+      return "openReadWrite";
+    case Kind::Read:
+      return "read";
+    case Kind::Write:
+      return "write";
+    case Kind::Seek:
+      return "seek";
+    case Kind::Size:
+      return "size";
+    case Kind::Close:
+      return "close";
+  }
+  return "?";
+}
+
+}  // namespace quillbay

@@ -1,0 +1,80 @@
+// FaultyFileSystem is the test double that fails file operations on purpose: it
+// forwards every call to an inner FileSystem, numbers each file operation from 1
+// in call order, and makes the chosen one fail (or every one from it on), so a
+// test can reach every failure path and check what was left behind.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace quillbay {
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  enum class Mode {
+    FailOnce,               // operation k fails
+    FailFromHereOn,         // operation k and every later one fail
+    ShortWriteOnce,         // if operation k is a write, it is cut short
+    ShortWritesFromHereOn,  // every write from operation k on is cut short (a full disk)
+  };
+
+  enum class Kind { OpenRead, Create, OpenReadWrite, Read, Write, Seek, Size, Close };
+
+  struct Operation {
+    Kind kind;
+    std::string name;  // the file's name as DosName::text gives it
+  };
+
+  // inner must outlive this file system, and this file system every file it returned.
+  explicit FaultyFileSystem(FileSystem& inner);
+
+  // Arms the fault at operation k (counted from 1); k of 0 or less arms nothing.
+  // A failed open raises without reaching the inner file system. A failed read,
+  // write, seek or size raises without reaching the inner file. A failed close
+  // closes the inner file first, so the handle is released, then raises. A short
+  // write hands the first half of its bytes (rounded down) to the inner file and
+  // then raises, as a full disk does; the modes for short writes leave every
+  // other operation alone.
+  void failAt(int k, Mode mode);
+
+  // File operations numbered so far; a close of a file already closed does
+  // nothing and is not counted. currentDrive and currentDirectory are not file
+  // operations.
+  int operations() const { return static_cast<int>(log_.size()); }
+  // Every file operation so far in call order: log()[k - 1] is operation k.
+  const std::vector<Operation>& log() const { return log_; }
+  // Faults raised so far (failed operations and short writes).
+  int faults() const { return faults_; }
+  // Files returned and neither closed nor destroyed.
+  int openFiles() const { return openFiles_; }
+
+  static std::string_view kindName(Kind kind);
+
+  std::unique_ptr<File> openRead(const DosName& name) override;
+  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  char currentDrive() override;
+  std::vector<std::string> currentDirectory(char drive) override;
+
+ private:
+  friend class FaultyFile;
+  enum class Fault { None, Fail, ShortWrite };
+
+  // Numbers and logs one operation and tells which fault it meets.
+  Fault enter(Kind kind, const std::string& name);
+  void released() { --openFiles_; }
+  std::unique_ptr<File> open(Kind kind, const DosName& name);
+
+  FileSystem& inner_;
+  std::vector<Operation> log_;
+  int failAt_ = 0;
+  Mode mode_ = Mode::FailOnce;
+  int faults_ = 0;
+  int openFiles_ = 0;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,177 @@
+#include "testing/MemoryFileSystem.h"
+
+#include <stdexcept>
+
+#include "host/Failure.h"
+
+namespace quillbay {
+
+namespace {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<std::string> bytes, std::vector<std::string>& record,
+             std::shared_ptr<int> openCount)
+      : bytes_(std::move(bytes)), record_(record), openCount_(std::move(openCount)) {
+    ++*openCount_;
+  }
+  ~MemoryFile() override {
+    if (open_) --*openCount_;
+  }
+
+  std::size_t read(char* buffer, std::size_t n) override {
+    std::size_t available = position_ < bytes_->size() ? bytes_->size() - position_ : 0;
+    std::size_t count = n < available ? n : available;
+    bytes_->copy(buffer, count, position_);
+    position_ += count;
+    record_.push_back("read " + std::to_string(count));
+    return count;
+  }
+
+  void write(const char* data, std::size_t n) override {
+    if (bytes_->size() < position_ + n) bytes_->resize(position_ + n, '\0');
+    bytes_->replace(position_, n, data, n);
+    position_ += n;
+    record_.push_back("write " + std::to_string(n));
+  }
+
+  void seek(std::uint64_t position) override {
+    position_ = static_cast<std::size_t>(position);
+    record_.push_back("seek " + std::to_string(position));
+  }
+
+  std::uint64_t size() override { return bytes_->size(); }
+
+  void close() override {
+    if (!open_) return;
+    open_ = false;
+    --*openCount_;
+    record_.push_back("close");
+  }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+  std::vector<std::string>& record_;
+  std::shared_ptr<int> openCount_;
+  std::size_t position_ = 0;
+  bool open_ = true;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(std::vector<std::string> currentDirectory)
+    : currentDirectory_(std::move(currentDirectory)), openCount_(std::make_shared<int>(0)) {
+  std::string key = "C:";
+  directories_.insert(key);
+  for (const std::string& part : currentDirectory_) {
+    key += "\\" + part;
+    directories_.insert(key);
+  }
+}
+
+std::string MemoryFileSystem::keyFor(const DosName& name) const {
+  std::string key;
+  key += name.drive;
+  key += ':';
+  for (const std::string& part : name.hostPrefix) key += "\\" + part;
+  for (const std::string& part : name.parts) key += "\\" + part;
+  return key;
+}
+
+std::string MemoryFileSystem::keyForPath(const std::string& path) const {
+  std::string key = "C:";
+  std::size_t start = 0;
+  if (!path.empty() && path[0] == '/') {
+    start = 1;
+  } else {
+    for (const std::string& part : currentDirectory_) key += "\\" + part;
+  }
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) {
+      key += '\\';
+      key.append(path, start, slash - start);
+    }
+    start = slash + 1;
+  }
+  return key;
+}
+
+std::string MemoryFileSystem::parentOf(const std::string& key) const {
+  return key.substr(0, key.rfind('\\'));
+}
+
+void MemoryFileSystem::makeDirectory(const std::string& path) {
+  std::string key = keyForPath(path);
+  while (key.size() > 2) {
+    directories_.insert(key);
+    key = parentOf(key);
+  }
+}
+
+void MemoryFileSystem::setFile(const std::string& path, const std::string& bytes) {
+  std::string key = keyForPath(path);
+  std::string parent = parentOf(key);
+  while (parent.size() > 2) {
+    directories_.insert(parent);
+    parent = parentOf(parent);
+  }
+  files_[key] = std::make_shared<std::string>(bytes);
+}
+
+const std::string& MemoryFileSystem::file(const std::string& path) const {
+  auto found = files_.find(keyForPath(path));
+  if (found == files_.end()) throw std::out_of_range("no file " + path);
+  return *found->second;
+}
+
+bool MemoryFileSystem::hasFile(const std::string& path) const {
+  return files_.count(keyForPath(path)) != 0;
+}
+
+std::unique_ptr<File> MemoryFileSystem::openFile(const std::string& key) {
+  return std::make_unique<MemoryFile>(files_.at(key), record_, openCount_);
+}
+
+std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {
+  std::string key = keyFor(name);
+  record_.push_back("openRead " + key);
+  if (name.drive != 'C') throw Failure("open " + name.text(), "no such drive");
+  if (files_.count(key) == 0) throw Failure("open " + name.text(), "No such file or directory");
+  return openFile(key);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create(const DosName& name) {
+  std::string key = keyFor(name);
+  record_.push_back("create " + key);
+  if (name.drive != 'C') throw Failure("create " + name.text(), "no such drive");
+  if (directories_.count(key) != 0) throw Failure("create " + name.text(), "Is a directory");
+  if (directories_.count(parentOf(key)) == 0)
+    throw Failure("create " + name.text(), "No such file or directory");
+  auto found = files_.find(key);
+  if (found == files_.end()) {
+    files_[key] = std::make_shared<std::string>();
+  } else {
+    found->second->clear();
+  }
+  return openFile(key);
+}
+
+std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {
+  std::string key = keyFor(name);
+  record_.push_back("openReadWrite " + key);
+  if (name.drive != 'C') throw Failure("open " + name.text(), "no such drive");
+  if (directories_.count(key) != 0) throw Failure("open " + name.text(), "Is a directory");
+  if (directories_.count(parentOf(key)) == 0)
+    throw Failure("open " + name.text(), "No such file or directory");
+  if (files_.count(key) == 0) files_[key] = std::make_shared<std::string>();
+  return openFile(key);
+}
+
+std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {
+  if (drive != 'C') throw Failure(std::string("drive ") + drive + ":", "no such drive");
+  return currentDirectory_;
+}
+
+}  // namespace quillbay

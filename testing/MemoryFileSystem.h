@@ -1,0 +1,54 @@
+// MemoryFileSystem is the test double for the host's files: files and directories
+// live in memory under their canonical names, drive C: only, and every call is
+// recorded so that tests can check what was opened, read and written.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace quillbay {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // The current directory of drive C:, as host parts; {"board"} stands for /board.
+  explicit MemoryFileSystem(std::vector<std::string> currentDirectory = {"board"});
+
+  // Puts a file with the given bytes at a path relative to the current
+  // directory ("QUILLBAY.DAT", "BBS/DAILYDL.BBS" from the root when it starts
+  // with '/'). Parent directories are made as needed.
+  void setFile(const std::string& path, const std::string& bytes);
+  // The bytes of a file; raises std::out_of_range when there is none.
+  const std::string& file(const std::string& path) const;
+  bool hasFile(const std::string& path) const;
+  void makeDirectory(const std::string& path);
+
+  // One line per call: "openRead C:\board\QUILLBAY.DAT", "read 512", ...
+  const std::vector<std::string>& record() const { return record_; }
+  // Files opened and not yet closed.
+  int openFiles() const { return *openCount_; }
+
+  std::unique_ptr<File> openRead(const DosName& name) override;
+  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  char currentDrive() override { return 'C'; }
+  std::vector<std::string> currentDirectory(char drive) override;
+
+ private:
+  std::string keyFor(const DosName& name) const;
+  std::string keyForPath(const std::string& path) const;
+  std::string parentOf(const std::string& key) const;
+  std::unique_ptr<File> openFile(const std::string& key);
+
+  std::vector<std::string> currentDirectory_;
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::set<std::string> directories_;
+  std::vector<std::string> record_;
+  std::shared_ptr<int> openCount_;
+};
+
+}  // namespace quillbay

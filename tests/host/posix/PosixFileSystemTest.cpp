@@ -1,0 +1,279 @@
+#include "host/posix/PosixFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/Failure.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> hostParts(const std::string& path) {
+  std::vector<std::string> parts;
+  for (const fs::path& part : fs::path(path).relative_path()) parts.push_back(part.string());
+  return parts;
+}
+
+int openDescriptors() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"),
+                                        fs::directory_iterator()));
+}
+
+// Every test works in a fresh directory under /tmp, removed afterwards; the
+// working directory is restored when a test changed it.
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  PosixFileSystemTest() {
+    char pattern[] = "/tmp/quillbay-posix-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    root_ = fs::canonical(pattern).string();
+    saved_ = fs::current_path();
+  }
+  ~PosixFileSystemTest() override {
+    fs::current_path(saved_);
+    fs::remove_all(root_);
+  }
+
+  std::string host(const std::string& relative) const { return root_ + "/" + relative; }
+
+  void put(const std::string& relative, const std::string& bytes) const {
+    fs::create_directories(fs::path(host(relative)).parent_path());
+    std::ofstream(host(relative), std::ios::binary) << bytes;
+  }
+
+  std::string bytesOf(const std::string& relative) const {
+    std::ifstream in(host(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // A name inside the scratch directory, whose own parts stand as host parts.
+  DosName name(std::vector<std::string> parts, char drive = 'C') const {
+    DosName dos;
+    dos.drive = drive;
+    dos.hostPrefix = hostParts(root_);
+    dos.parts = std::move(parts);
+    return dos;
+  }
+
+  std::string readAll(File& file) {
+    std::string bytes;
+    char buffer[512];
+    while (std::size_t got = file.read(buffer, sizeof buffer)) bytes.append(buffer, got);
+    return bytes;
+  }
+
+  PosixFileSystem files;
+  std::string root_;
+  fs::path saved_;
+};
+
+TEST_F(PosixFileSystemTest, LooksUpEachPartWithoutRegardToCase) {
+  put("activity.001", "lower");
+  put("ACTIVITY.002", "exact");
+  put("activity.002", "folded");
+  // No exact spelling: the first folded match in byte order.
+  put("activity.003", "third");
+  put("Activity.003", "second");
+  put("ACTIVITy.003", "first");
+  put("bbs/dailydl.bbs", "nested");
+  put("Bbs2/Sub/log.txt", "deep");
+
+  struct Case {
+    std::vector<std::string> parts;
+    const char* bytes;
+  } cases[] = {
+      {{"ACTIVITY.001"}, "lower"},
+      {{"ACTIVITY.002"}, "exact"},
+      {{"ACTIVITY.003"}, "first"},
+      {{"BBS", "DAILYDL.BBS"}, "nested"},
+      {{"BBS2", "SUB", "LOG.TXT"}, "deep"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<File> file = files.openRead(name(c.parts));
+    EXPECT_EQ(readAll(*file), c.bytes) << name(c.parts).text();
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpensThatCannotResolveFail) {
+  put("activity.001", "log");
+  put("bbs/dailydl.bbs", "report");
+  ASSERT_EQ(::mkfifo(host("PIPE").c_str(), 0644), 0);
+
+  using Open = std::unique_ptr<File> (PosixFileSystem::*)(const DosName&);
+  struct Case {
+    const char* why;
+    Open open;
+    DosName dos;
+  } cases[] = {
+      {"missing file", &PosixFileSystem::openRead, name({"ACTIVITY.002"})},
+      {"missing directory", &PosixFileSystem::openRead, name({"NOPE", "ACTIVITY.001"})},
+      {"missing directory on create", &PosixFileSystem::create, name({"NOPE", "X.BBS"})},
+      {"file along the way", &PosixFileSystem::create, name({"ACTIVITY.001", "X.BBS"})},
+      {"directory read", &PosixFileSystem::openRead, name({"BBS"})},
+      {"directory created", &PosixFileSystem::create, name({"BBS"})},
+      {"directory opened to append", &PosixFileSystem::openReadWrite, name({"BBS"})},
+      {"not a regular file", &PosixFileSystem::openRead, name({"PIPE"})},
+      {"empty part", &PosixFileSystem::create, name({"BBS", ""})},
+      {"climbing part", &PosixFileSystem::openRead, name({"..", "ACTIVITY.001"})},
+      {"no parts", &PosixFileSystem::openRead, name({})},
+      {"drive D:", &PosixFileSystem::openRead, name({"ACTIVITY.001"}, 'D')},
+      {"drive D: on create", &PosixFileSystem::create, name({"NEW.BBS"}, 'D')},
+  };
+  int before = openDescriptors();
+  for (const Case& c : cases) {
+    EXPECT_THROW((files.*c.open)(c.dos), Failure) << c.why;
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "report");
+  EXPECT_FALSE(fs::exists(host("NEW.BBS")));
+}
+
+TEST_F(PosixFileSystemTest, FailureNamesTheFileAndTheHostReason) {
+  try {
+    files.openRead(name({"ACTIVITY.009"}));
+    FAIL() << "open succeeded";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.operation(), "open " + name({"ACTIVITY.009"}).text());
+    EXPECT_EQ(failure.reason(), "No such file or directory");
+  }
+}
+
+TEST_F(PosixFileSystemTest, CreateReplacesAFoldedMatchOrMakesTheUpperCaseName) {
+  put("bbs/dailydl.bbs", "old report, longer than the new one");
+  put("bbs2/keep.txt", "");
+
+  std::unique_ptr<File> replaced = files.create(name({"BBS", "DAILYDL.BBS"}));
+  replaced->write("new", 3);
+  replaced->close();
+  EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "new");
+  EXPECT_FALSE(fs::exists(host("bbs/DAILYDL.BBS")));
+
+  std::unique_ptr<File> made = files.create(name({"BBS2", "DAILYDL.BBS"}));
+  made->write("fresh", 5);
+  made->close();
+  EXPECT_EQ(bytesOf("bbs2/DAILYDL.BBS"), "fresh");
+
+  std::unique_ptr<File> appended = files.openReadWrite(name({"QUILLBAY.ERR"}));
+  EXPECT_EQ(appended->size(), 0u);
+  appended->close();
+  EXPECT_TRUE(fs::is_regular_file(host("QUILLBAY.ERR")));
+}
+
+TEST_F(PosixFileSystemTest, ReadAheadDeliversTheFileBytesForAnyReadSize) {
+  // Larger than two read-aheads, with a pattern that does not repeat every 256 bytes.
+  std::string bytes(600 * 1024 + 77, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  put("ACTIVITY.001", bytes);
+
+  const std::size_t sizes[] = {512, 1, 511, 100, 7, 256};
+  for (std::size_t size : sizes) {
+    std::unique_ptr<File> file = files.openRead(name({"ACTIVITY.001"}));
+    EXPECT_EQ(file->size(), bytes.size());
+    std::string got;
+    char buffer[512];
+    while (std::size_t count = file->read(buffer, size)) {
+      // A read is only ever short at the end of the file.
+      if (count != size) {
+        EXPECT_EQ(got.size() + count, bytes.size()) << size;
+      }
+      got.append(buffer, count);
+    }
+    EXPECT_EQ(got, bytes) << "reads of " << size;
+    EXPECT_EQ(file->read(buffer, 512), 0u);
+  }
+}
+
+TEST_F(PosixFileSystemTest, ReadSeekAndWriteShareOnePosition) {
+  put("QUILLBAY.ERR", std::string("0123456789\x1a", 11));
+  std::unique_ptr<File> file = files.openReadWrite(name({"QUILLBAY.ERR"}));
+  EXPECT_EQ(file->size(), 11u);
+  char buffer[512];
+  file->seek(5);
+  ASSERT_EQ(file->read(buffer, 512), 6u);
+  EXPECT_EQ(std::string(buffer, 6), std::string("56789\x1a", 6));
+  // Overwrite the Ctrl-Z, as an append does.
+  file->seek(10);
+  file->write("AB\r\n", 4);
+  EXPECT_EQ(file->size(), 14u);
+
+  // A write after a read goes where the read stopped, not where the read-ahead did.
+  file->seek(0);
+  ASSERT_EQ(file->read(buffer, 2), 2u);
+  file->write("xy", 2);
+  ASSERT_EQ(file->read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "45");
+  file->close();
+  EXPECT_EQ(bytesOf("QUILLBAY.ERR"), "01xy456789AB\r\n");
+}
+
+TEST_F(PosixFileSystemTest, CloseReleasesTheHandleOnce) {
+  put("ACTIVITY.001", "log");
+  int before = openDescriptors();
+  std::unique_ptr<File> file = files.openRead(name({"ACTIVITY.001"}));
+  EXPECT_EQ(openDescriptors(), before + 1);
+  file->close();
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_NO_THROW(file->close());
+  {
+    std::unique_ptr<File> dropped = files.create(name({"DAILYDL.BBS"}));
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(PosixFileSystemTest, ARefusedWriteKeepsTheBytesTheHostTook) {
+  std::unique_ptr<File> file = files.create(name({"DAILYDL.BBS"}));
+  // A file size limit stands in for a full disk: the host takes four bytes.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  bool raised = false;
+  try {
+    file->write("abcdefgh", 8);
+  } catch (const Failure&) {
+    raised = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_TRUE(raised);
+  file->close();
+  EXPECT_EQ(bytesOf("DAILYDL.BBS"), "abcd");
+}
+
+TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
+  EXPECT_EQ(files.currentDrive(), 'C');
+  fs::current_path(root_);
+  EXPECT_EQ(files.currentDirectory('C'), hostParts(root_));
+  fs::current_path("/");
+  EXPECT_TRUE(files.currentDirectory('C').empty());
+  EXPECT_THROW(files.currentDirectory('D'), Failure);
+
+  // A name from the root, in upper case, reaches the scratch directory.
+  put("ACTIVITY.001", "log");
+  DosName fromRoot;
+  fromRoot.parts = hostParts(root_);
+  fromRoot.parts.push_back("ACTIVITY.001");
+  for (std::string& part : fromRoot.parts)
+    for (char& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(readAll(*files.openRead(fromRoot)), "log");
+}
+
+}  // namespace
+}  // namespace quillbay

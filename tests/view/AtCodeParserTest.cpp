@@ -1,0 +1,83 @@
+#include "view/AtCodeParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillbay {
+namespace {
+
+// Writes glyph bytes as they are and every other request in brackets.
+class TraceSink : public AtCodeSink {
+ public:
+  explicit TraceSink(bool continueAtPause = true) : continueAtPause_(continueAtPause) {}
+  void glyph(unsigned char byte) override { trace += static_cast<char>(byte); }
+  void lineEnd() override { trace += "[nl]"; }
+  void clear() override { trace += "[cls]"; }
+  void colour(Colour c) override {
+    trace += "[" + std::to_string(c.foreground) + " on " + std::to_string(c.background) + "]";
+  }
+  void boardName() override { trace += "[bbs]"; }
+  bool pause() override {
+    trace += "[pause]";
+    return continueAtPause_;
+  }
+  void finish() override { trace += "[end]"; }
+
+  std::string trace;
+
+ private:
+  bool continueAtPause_;
+};
+
+class DisplayFileRendererTest : public ::testing::Test {
+ protected:
+  std::string render(std::string_view file) {
+    TraceSink sink;
+    AtCodeParser(sink).render(file);
+    return sink.trace;
+  }
+};
+
+TEST_F(DisplayFileRendererTest, CodesLineEndsAndWhatIsShownAsItStands) {
+  struct Case {
+    std::string_view file;
+    std::string_view trace;
+  } cases[] = {
+      {"", "[end]"},
+      {"@CLS@ @NOSTOP@x", "[cls] x[end]"},
+      {"@BBS@@PAUSE@", "[bbs][pause][end]"},
+      // Background first, foreground second; hex digits in either case.
+      {"@0E@@4F@@f1@@8c@", "[14 on 0][15 on 4][1 on 15][12 on 8][end]"},
+      // Unknown words, lower-case words and non-hex pairs stand as written.
+      {"@XYZ@ @cls@ @1G@ @123@", "@XYZ@ @cls@ @1G@ @123@[end]"},
+      // Lone signs: at the end, with no partner, doubled before a code.
+      {"a@", "a@[end]"},
+      {"a@b", "a@b[end]"},
+      {"@@07@", "@[7 on 0][end]"},
+      {"me@host @0A@", "me@host [10 on 0][end]"},
+      // A code never spans a line end.
+      {"@0\r\nA@", "@0[nl]A@[end]"},
+      {"a\r\nb", "a[nl]b[end]"},
+      {"a\rb\nc", "a[nl]b[nl]c[end]"},
+      {"\n\r", "[nl][nl][end]"},
+      {"\r\r\n", "[nl][nl][end]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render(c.file), c.trace) << c.file;
+}
+
+TEST_F(DisplayFileRendererTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {
+  const std::string file = std::string("\x00\x01\x1a\x1b\x7f\xff", 6);
+  EXPECT_EQ(render(file), file + "[end]");
+}
+
+TEST_F(DisplayFileRendererTest, StopAtAPauseShowsNothingAfterIt) {
+  TraceSink stopping(/*continueAtPause=*/false);
+  EXPECT_FALSE(AtCodeParser(stopping).render("a@PAUSE@b@CLS@"));
+  EXPECT_EQ(stopping.trace, "a[pause][end]");
+  TraceSink going;
+  EXPECT_TRUE(AtCodeParser(going).render("a@PAUSE@b"));
+}
+
+}  // namespace
+}  // namespace quillbay
