@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Builds QUILLBAY and runs it on a copy of the example board in examples/, so
-# the checkout stays clean; then shows the report it wrote.
+# the checkout stays clean; then shows the report it wrote and says where the
+# board is. Boards left by earlier runs (/tmp/quillbay-example.*, yours only)
+# are removed first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake --preset release >/dev/null
 cmake --build --preset release
+find /tmp -maxdepth 1 -type d -name 'quillbay-example.*' -user "$(id -u)" \
+  -exec rm -rf -- {} +
 board="$(mktemp -d /tmp/quillbay-example.XXXXXX)"
 cp "$root"/examples/QUILLBAY.DAT "$root"/examples/activity.001 "$root"/examples/ACTIVITY.00[23] "$board"/
 cd "$board"
 status=0
 "$root/build/release/quillbay" || status=$?
-echo "quillbay exited with status $status in $board"
 ls -l "$board"
 if [[ -x "$root/build/release/quillbay-view" && -f DAILYDL.BBS ]]; then
   "$root/build/release/quillbay-view" DAILYDL.BBS
 fi
+echo
+echo "quillbay exited with status $status; the board it ran on is $board"
 exit "$status"
