@@ -25,7 +25,8 @@ class FileSystem {
   // Creates a file, or empties an existing one, for writing from position 0.
   virtual std::unique_ptr<File> create(const DosName& name) = 0;
   // Opens a file for reading and writing at position 0; a missing file is
-  // created empty.
+  // created empty. The caller holds an exclusive lock on the file from the open
+  // to the close; the open waits while another process holds it.
   virtual std::unique_ptr<File> openReadWrite(const DosName& name) = 0;
 
   // The drive letter ('C') used when a name gives none.

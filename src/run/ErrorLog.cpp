@@ -20,15 +20,33 @@ std::string ErrorLog::messageFor(RunPhase phase, std::string_view currentExtensi
   return {};
 }
 
+std::string ErrorLog::recordText(std::string_view message) {
+  std::string text;
+  for (char byte : message) {
+    if (byte == '\r') {
+      text += "^M";
+    } else if (byte == '\n') {
+      text += "^J";
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
+
 void ErrorLog::append(std::string_view message) {
   TextWriter writer(files_);
+  // The host holds an exclusive lock on the file from here to the close, so
+  // records of runs at the same time never mix.
   writer.openAppend("QUILLBAY.ERR");
   std::string date = clockText_.shortDate();
   std::string time = clockText_.time24();
+  // A record torn by a full disk is ended first, so this one has its own lines.
+  if (!writer.appendsAfterLineEnd()) writer.writeLine("");
   // Date and time are zone items, so the message always starts in column 29.
   writer.writeZoned(date);
   writer.writeZoned(time);
-  writer.writeLine(message);
+  writer.writeLine(recordText(message));
   writer.writeLine(std::string(79, '-'));
   writer.close();
 }

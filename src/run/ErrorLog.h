@@ -25,7 +25,11 @@ class ErrorLog {
 
   // The fixed message of a phase; only the LogScan message names the extension.
   static std::string messageFor(RunPhase phase, std::string_view currentExtension);
-  // Appends the two lines (date, time and message; 79 dashes) to QUILLBAY.ERR.
+  // The message as it stands in the record: CR as "^M" and LF as "^J", so a
+  // record is always two lines; every other byte as it is.
+  static std::string recordText(std::string_view message);
+  // Appends the two lines (date, time and message; 79 dashes) to QUILLBAY.ERR,
+  // after a CR LF of their own when the text before them does not end in one.
   void append(std::string_view message);
   // The route for context.RunPhase: append, closeOpenFiles, reset the screen to 7
   // on 0. A failure inside the route is raised to the caller, which must not

@@ -35,20 +35,28 @@ void TextWriter::openAppend(std::string_view path) {
   std::unique_ptr<File> file = files_.openReadWrite(NameRules::canonical(path, files_));
   // New text starts at the first Ctrl-Z of the file's last 128 bytes, or at its
   // end; whatever lies beyond the new text stays, so the file never shrinks.
+  // Two bytes before the searched tail are read as well, to tell whether the
+  // append point follows a line end.
   std::uint64_t size = file->size();
   std::uint64_t start = size > kTailSearched ? size - kTailSearched : 0;
-  std::uint64_t position = size;
-  file->seek(start);
-  std::size_t wanted = static_cast<std::size_t>(size - start);
+  std::uint64_t from = start > 2 ? start - 2 : 0;
+  file->seek(from);
+  std::size_t wanted = static_cast<std::size_t>(size - from);
   std::size_t got = 0;
   while (got < wanted) {
     std::size_t n = file->read(buffer_ + got, wanted - got);
     if (n == 0) break;
     got += n;
   }
-  if (const void* ctrlZ = std::memchr(buffer_, 26, got)) {
-    position = start + static_cast<std::uint64_t>(static_cast<const char*>(ctrlZ) - buffer_);
+  std::size_t searched = static_cast<std::size_t>(start - from);
+  std::size_t point = got;
+  if (searched < got) {
+    if (const void* ctrlZ = std::memchr(buffer_ + searched, 26, got - searched))
+      point = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_);
   }
+  std::uint64_t position = from + point;
+  afterLineEnd_ = position == 0 || (point >= 2 && buffer_[point - 2] == '\r' &&
+                                    buffer_[point - 1] == '\n');
   file->seek(position);
   attach(std::move(file), path);
 }

@@ -29,6 +29,9 @@ class TextWriter {
   // Opens for appending at the first Ctrl-Z of the last 128 bytes, or at the end;
   // creates the file when missing. The file is never shortened.
   void openAppend(std::string_view path);
+  // After openAppend: whether the bytes before the append point are none or end
+  // in CR LF, so that new text starts on a line of its own.
+  bool appendsAfterLineEnd() const { return afterLineEnd_; }
   void write(std::string_view text);
   void writeZoned(std::string_view text);
   void writeLine(std::string_view text);
@@ -53,6 +56,7 @@ class TextWriter {
   char buffer_[kBlock];
   std::size_t used_ = 0;
   std::uint8_t column_ = 0;  // printable bytes since the last CR, modulo 256
+  bool afterLineEnd_ = true;
 };
 
 }  // namespace quillbay

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,22 +204,31 @@ bool unusablePart(const std::string& part) {
          part.find_first_of(std::string("/\0", 2)) != std::string::npos;
 }
 
+// Waits for an exclusive lock on the file. The lock belongs to this open file
+// description and goes with its close, whatever else the process opens.
+int lockWhole(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
-  return openFile(name, "open ", O_RDONLY, false);
+  return openFile(name, "open ", O_RDONLY, false, false);
 }
 
 std::unique_ptr<File> PosixFileSystem::create(const DosName& name) {
-  return openFile(name, "create ", O_WRONLY | O_CREAT | O_TRUNC, true);
+  return openFile(name, "create ", O_WRONLY | O_CREAT | O_TRUNC, true, false);
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
-  return openFile(name, "open ", O_RDWR | O_CREAT, true);
+  return openFile(name, "open ", O_RDWR | O_CREAT, true, true);
 }
 
 std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
-                                                int flags, bool mayCreate) {
+                                                int flags, bool mayCreate, bool lock) {
   std::string text = name.text();
   std::string what = verb + text;
   if (name.drive != 'C') throw Failure(what, "no such drive");
@@ -262,6 +272,7 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
     int status_flags = ::fcntl(fd, F_GETFL);
     if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) error = errno;
   }
+  if (error == 0 && lock) error = lockWhole(fd);
   if (error != 0) {
     ::close(fd);
     throw Failure(what, hostReason(error));

@@ -32,7 +32,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
-                                 bool mayCreate);
+                                 bool mayCreate, bool lock);
 };
 
 }  // namespace quillbay

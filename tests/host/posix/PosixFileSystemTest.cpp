@@ -1,8 +1,10 @@
 #include "host/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +218,23 @@ TEST_F(PosixFileSystemTest, ReadSeekAndWriteShareOnePosition) {
   EXPECT_EQ(std::string(buffer, 2), "45");
   file->close();
   EXPECT_EQ(bytesOf("QUILLBAY.ERR"), "01xy456789AB\r\n");
+}
+
+TEST_F(PosixFileSystemTest, AppendHoldsAnExclusiveLockUntilTheClose) {
+  // A lock of another open of the file is refused while the file system's
+  // open holds one.
+  auto lockedByOthers = [this] {
+    int fd = ::open(host("QUILLBAY.ERR").c_str(), O_RDWR | O_CLOEXEC);
+    bool refused = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return refused;
+  };
+  std::unique_ptr<File> file = files.openReadWrite(name({"QUILLBAY.ERR"}));
+  EXPECT_TRUE(lockedByOthers());
+  file->write("x", 1);
+  EXPECT_TRUE(lockedByOthers());
+  file->close();
+  EXPECT_FALSE(lockedByOthers());
 }
 
 TEST_F(PosixFileSystemTest, CloseReleasesTheHandleOnce) {

@@ -1,0 +1,75 @@
+// Runs of the real program that overlap in one board directory: every failing
+// run adds its two lines to QUILLBAY.ERR whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+
+// Whether a line is the first line of a record with this message: the date
+// and the time in their zones ("d" is any digit), then the message.
+bool isDatedLine(const std::string& line, const std::string& message) {
+  const std::string form = "dd-dd-dd      dd:dd         ";
+  if (line.size() != form.size() + message.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (form[i] == 'd' ? !digit : line[i] != form[i]) return false;
+  }
+  return line.compare(form.size(), std::string::npos, message) == 0;
+}
+
+// The CR LF lines of bytes; a last line without a line end is kept as it is.
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find(kCrLf, start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<int> runAtOnce(int count, const fs::path& board) {
+  std::vector<pid_t> started;
+  for (int i = 0; i < count; ++i) started.push_back(ProgramRun::start({QUILLBAY_BINARY}, board));
+  std::vector<int> statuses;
+  for (pid_t pid : started) statuses.push_back(pid < 0 ? -1 : ProgramRun::waitFor(pid));
+  return statuses;
+}
+
+TEST(OverlappingRunsTest, FiftyFailingRunsAtOnceAddOneHundredWholeLines) {
+  // No QUILLBAY.DAT: every run takes the first route at about the same moment.
+  ScratchDir board;
+  const std::string older = "an older record" + kCrLf;
+  std::ofstream(board.path() / "QUILLBAY.ERR", std::ios::binary) << older;
+
+  for (int status : runAtOnce(50, board.path())) EXPECT_EQ(status, 1);
+
+  const std::string bytes = readWholeFile(board.path() / "QUILLBAY.ERR");
+  ASSERT_EQ(bytes.compare(0, older.size(), older), 0);
+  std::vector<std::string> lines = linesOf(bytes.substr(older.size()));
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(bytes.size(), older.size() + 50 * (28 + 22 + 2 + 79 + 2));
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    EXPECT_TRUE(isDatedLine(lines[i], "QUILLBAY.DAT not found")) << i << ": " << lines[i];
+    EXPECT_EQ(lines[i + 1], std::string(79, '-')) << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
