@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;
+constexpr char kCtrlZ = 26;
 
 // The value of a hexadecimal digit, or -1.
 int hexValue(char c) {
@@ -20,6 +21,8 @@ int hexValue(char c) {
 AtCodeParser::AtCodeParser(AtCodeSink& sink) : sink_(sink) {}
 
 bool AtCodeParser::render(std::string_view file) {
+  // A Ctrl-Z ends a file's data, as it does for every file the board reads.
+  file = file.substr(0, file.find(kCtrlZ));
   bool stop = false;
   std::size_t at = 0;
   while (at < file.size() && !stop) {

@@ -62,12 +62,18 @@ TEST_F(DisplayFileRendererTest, CodesLineEndsAndWhatIsShownAsItStands) {
       {"a\rb\nc", "a[nl]b[nl]c[end]"},
       {"\n\r", "[nl][nl][end]"},
       {"\r\r\n", "[nl][nl][end]"},
+      // The first Ctrl-Z ends the data: nothing after it is shown, not even a
+      // code it would complete.
+      {"a\r\n\x1a@CLS@b", "a[nl][end]"},
+      {"\x1a", "[end]"},
+      {"@0\x1a" "E@x", "@0[end]"},
+      {"x\x1a\x1a" "y", "x[end]"},
   };
   for (const Case& c : cases) EXPECT_EQ(render(c.file), c.trace) << c.file;
 }
 
 TEST_F(DisplayFileRendererTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {
-  const std::string file = std::string("\x00\x01\x1a\x1b\x7f\xff", 6);
+  const std::string file = std::string("\x00\x01\x19\x1b\x7f\xff", 6);
   EXPECT_EQ(render(file), file + "[end]");
 }
 

@@ -71,7 +71,7 @@ TEST_F(TerminalPageTest, EndsWithResetAndAFinishedLine) {
 TEST_F(TerminalPageTest, NoByteOfTheFileReachesTheTerminalAsAControl) {
   std::string file;
   for (int b = 0; b < 256; ++b) {
-    if (b != '@' && b != 13 && b != 10) file += static_cast<char>(b);
+    if (b != '@' && b != 13 && b != 10 && b != 26) file += static_cast<char>(b);
   }
   std::string shown = show(file);
   const std::string_view end = "\x1b[0m\n";
