@@ -4,6 +4,7 @@
 // the sysop stopped it with Ctrl-C at a pause.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -99,8 +100,14 @@ int main(int argc, char** argv) {
         throw quillbay::Failure("write standard output", "the output refused the bytes");
       }
     } else {
+      const char* noColour = std::getenv("NO_COLOR");
+      const char* term = std::getenv("TERM");
+      const bool coloured = line.coloured(out.isTerminal(), noColour ? noColour : "",
+                                          term ? term : "");
       quillbay::PosixKeyboard keyboard;
-      quillbay::TerminalPage screen(out, keyboard, line.boardName());
+      quillbay::TerminalPage screen(
+          out, keyboard, line.boardName(),
+          coloured ? quillbay::TerminalPage::Style::Coloured : quillbay::TerminalPage::Style::Plain);
       if (!quillbay::AtCodeParser(screen).render(file)) return kStoppedAtPause;
     }
   } catch (const std::exception& e) {

@@ -13,33 +13,50 @@ constexpr std::size_t kFlushAt = 16 * 1024;
 
 }  // namespace
 
-TerminalPage::TerminalPage(TerminalSink& out, Keyboard& keyboard, std::string_view boardName)
-    : out_(out), keyboard_(keyboard), boardName_(Cp437::controlsAsGlyphs(boardName)) {}
+TerminalPage::TerminalPage(TerminalSink& out, Keyboard& keyboard, std::string_view boardName,
+                           Style style)
+    : out_(out),
+      keyboard_(keyboard),
+      boardName_(Cp437::controlsAsGlyphs(boardName)),
+      coloured_(style == Style::Coloured) {}
 
 void TerminalPage::glyph(unsigned char byte) {
+  beforeText();
   pending_ += Cp437::utf8(byte);
   midLine_ = true;
   if (pending_.size() >= kFlushAt) flush();
 }
 
 void TerminalPage::lineEnd() {
+  beforeText();
   pending_ += '\n';
   midLine_ = false;
 }
 
 void TerminalPage::clear() {
-  pending_ += "\x1b[2J\x1b[H";
+  if (coloured_) {
+    pending_ += "\x1b[2J\x1b[H";
+  } else if (!screenEmpty_) {
+    if (midLine_) pending_ += '\n';
+    separatorDue_ = true;
+  }
   midLine_ = false;
+  screenEmpty_ = true;
 }
 
-void TerminalPage::colour(Colour colour) { SgrColour::append(pending_, colour); }
+void TerminalPage::colour(Colour colour) {
+  if (coloured_) SgrColour::append(pending_, colour);
+}
 
 void TerminalPage::boardName() {
+  if (boardName_.empty()) return;
+  beforeText();
   pending_ += boardName_;
-  if (!boardName_.empty()) midLine_ = true;
+  midLine_ = true;
 }
 
 bool TerminalPage::pause() {
+  beforeText();
   const bool wasMidLine = midLine_;
   pending_ += kPausePrompt;
   midLine_ = true;
@@ -47,16 +64,27 @@ bool TerminalPage::pause() {
   flush();
   if (!keyboard_.waitForKey()) return false;
   // Step back over the prompt and erase it; what stood before it stays.
-  pending_ += "\x1b[" + std::to_string(kPausePrompt.size()) + "D\x1b[K";
+  if (coloured_) {
+    pending_ += "\x1b[" + std::to_string(kPausePrompt.size()) + "D\x1b[K";
+  } else {
+    const std::string back(kPausePrompt.size(), '\b');
+    pending_ += back + std::string(kPausePrompt.size(), ' ') + back;
+  }
   midLine_ = wasMidLine;
   return true;
 }
 
 void TerminalPage::finish() {
-  pending_ += "\x1b[0m";
+  if (coloured_) pending_ += "\x1b[0m";
   if (midLine_) pending_ += '\n';
   midLine_ = false;
   flush();
+}
+
+void TerminalPage::beforeText() {
+  if (separatorDue_) pending_ += '\n';
+  separatorDue_ = false;
+  screenEmpty_ = false;
 }
 
 void TerminalPage::flush() {

@@ -25,6 +25,17 @@ ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments)
       }
     } else if (options && arg.starts_with("--bbs=")) {
       boardName_ = arg.substr(6);
+    } else if (options && (arg == "--color" || arg.starts_with("--color="))) {
+      const std::string_view when = arg == "--color" ? "always" : arg.substr(8);
+      if (when == "auto") {
+        colourMode_ = ColourMode::Auto;
+      } else if (when == "always") {
+        colourMode_ = ColourMode::Always;
+      } else if (when == "never") {
+        colourMode_ = ColourMode::Never;
+      } else {
+        fail("--color takes auto, always or never, not \"" + std::string(when) + "\"");
+      }
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       fail("unknown option " + std::string(arg));
     } else if (haveFile) {
@@ -35,6 +46,16 @@ ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments)
     }
   }
   if (action_ == Action::Show && !haveFile) fail("no FILE given");
+}
+
+bool ViewCommandLine::coloured(bool outputIsTerminal, std::string_view noColour,
+                               std::string_view term) const {
+  switch (colourMode_) {
+    case ColourMode::Always: return true;
+    case ColourMode::Never: return false;
+    case ColourMode::Auto: break;
+  }
+  return outputIsTerminal && noColour.empty() && !term.empty() && term != "dumb";
 }
 
 void ViewCommandLine::fail(std::string problem) {

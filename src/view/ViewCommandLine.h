@@ -1,6 +1,6 @@
 // ViewCommandLine reads the arguments of quillbay-view: the display file to
-// show, whether to write an HTML page instead of terminal output, and the
-// board's name for "@BBS@".
+// show, whether to write an HTML page instead of terminal output, when the
+// terminal output has colours, and the board's name for "@BBS@".
 #pragma once
 
 #include <string>
@@ -12,23 +12,27 @@ namespace quillbay {
 class ViewCommandLine {
  public:
   enum class Action { Show, Help, Version, Usage };
+  // --color=auto, always or never.
+  enum class ColourMode { Auto, Always, Never };
 
   static constexpr std::string_view kDefaultBoardName = "the board";
   static constexpr std::string_view kVersion = "quillbay-view 1.15\n";
   static constexpr std::string_view kUsage =
-      "usage: quillbay-view [--html] [--bbs NAME] FILE\n";
+      "usage: quillbay-view [--html] [--color=WHEN] [--bbs NAME] FILE\n";
   static constexpr std::string_view kHelp =
       "Shows a display file the way the board shows it to its callers: code page\n"
       "437 as UTF-8, the display codes @CLS@, @NOSTOP@, @PAUSE@, @BBS@ and the\n"
       "@XY@ colours (background X, foreground Y).\n"
       "\n"
       "  --html        write a self-contained HTML page to standard output\n"
+      "  --color=WHEN  colours on the terminal: auto (the default: only when standard\n"
+      "                output is a terminal and NO_COLOR is not set), always, never\n"
       "  --bbs NAME    the board's name, shown for @BBS@ (default: the board)\n"
       "  --help        show this help and exit\n"
       "  --version     show the version and exit\n";
 
   // arguments: everything after the program's name. "--bbs=NAME" is accepted
-  // too, and "--" ends the options.
+  // too, "--color" alone means "--color=always", and "--" ends the options.
   explicit ViewCommandLine(const std::vector<std::string_view>& arguments);
   ViewCommandLine(const ViewCommandLine&) = delete;
   ViewCommandLine& operator=(const ViewCommandLine&) = delete;
@@ -39,6 +43,12 @@ class ViewCommandLine {
   const std::string& file() const { return file_; }
   const std::string& boardName() const { return boardName_; }
   bool html() const { return html_; }
+  ColourMode colourMode() const { return colourMode_; }
+
+  // Whether the terminal output has colours. In auto mode it has them only on
+  // a terminal that can show them (TERM set and not "dumb") and when NO_COLOR
+  // is unset or empty; noColour and term are those variables, empty when unset.
+  bool coloured(bool outputIsTerminal, std::string_view noColour, std::string_view term) const;
 
  private:
   void fail(std::string problem);
@@ -48,6 +58,7 @@ class ViewCommandLine {
   std::string file_;
   std::string boardName_{kDefaultBoardName};
   bool html_ = false;
+  ColourMode colourMode_ = ColourMode::Auto;
 };
 
 }  // namespace quillbay

@@ -73,7 +73,7 @@ class InstallTest : public ::testing::Test {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quillbay-view 1.15\n");
     const ProgramRun shown =
-        ProgramRun::of({view, "--bbs", "R&D <Board>", "allcodes.bbs"}, kFixtures);
+        ProgramRun::of({view, "--color=always", "--bbs", "R&D <Board>", "allcodes.bbs"}, kFixtures);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, readWholeFile(kFixtures / "allcodes.ans"));
   }

@@ -1,7 +1,7 @@
 // ProgramRun starts a program (looked up on PATH when named without a slash) in
-// a chosen directory, with standard input from /dev/null, and collects its exit
-// status, standard output and standard error; ScratchDir is a temporary
-// directory removed afterwards.
+// a chosen directory, with standard input from /dev/null or a chosen file, and
+// collects its exit status, standard output and standard error; ScratchDir is a
+// temporary directory removed afterwards.
 #pragma once
 
 #include <cerrno>
@@ -52,13 +52,14 @@ struct ProgramRun {
   std::string err;
 
   static ProgramRun of(const std::vector<std::string>& argv,
-                       const std::filesystem::path& directory) {
+                       const std::filesystem::path& directory,
+                       const std::filesystem::path& input = "/dev/null") {
     const ScratchDir capture;
     const std::string outPath = (capture.path() / "out").string();
     const std::string errPath = (capture.path() / "err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

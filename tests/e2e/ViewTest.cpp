@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "ProgramRun.h"
 #include "terminal/Cp437.h"
@@ -26,15 +35,105 @@ class ViewTest : public ::testing::Test {
   }
 };
 
-TEST_F(ViewTest, ShowsTheFileOnTheTerminalAndAsAPage) {
-  const ProgramRun shown = view({"--bbs", "R&D <Board>", "allcodes.bbs"});
-  EXPECT_EQ(shown.status, 0);
-  EXPECT_EQ(shown.out, readWholeFile(kFixtures / "allcodes.ans"));
-  EXPECT_EQ(shown.err, "");
+TEST_F(ViewTest, ShowsTheFileInColourAsPlainTextAndAsAPage) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      // Standard output here is a file: colours only when asked for.
+      {{}, "allcodes.txt"},
+      {{"--color=never"}, "allcodes.txt"},
+      {{"--color=always"}, "allcodes.ans"},
+      {{"--color"}, "allcodes.ans"},
+      {{"--html"}, "allcodes.html"},
+      {{"--html", "--color=never"}, "allcodes.html"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--bbs", "R&D <Board>", "allcodes.bbs"});
+    const ProgramRun run = view(arguments);
+    EXPECT_EQ(run.status, 0) << c.expected;
+    EXPECT_EQ(run.out, readWholeFile(kFixtures / c.expected)) << c.expected;
+    EXPECT_EQ(run.err, "") << c.expected;
+  }
+}
 
-  const ProgramRun page = view({"--html", "--bbs=R&D <Board>", (kFixtures / "allcodes.bbs")});
-  EXPECT_EQ(page.status, 0);
-  EXPECT_EQ(page.out, readWholeFile(kFixtures / "allcodes.html"));
+// Runs the viewer with standard output on a pseudo-terminal whose output
+// processing is off, so the bytes arrive as sent, and only the environment
+// given; standard input stays /dev/null, so a pause does not wait. Empty when
+// no pseudo-terminal can be had.
+std::optional<std::string> viewOnTerminal(std::vector<std::string> arguments,
+                                          std::vector<std::string> environment) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::nullopt;
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  const std::string slavePath = ::ptsname(master);
+  // Held open until the output has been read, so the terminal never hangs up.
+  const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+  termios settings{};
+  if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  settings.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  ::tcsetattr(slave, TCSANOW, &settings);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, kFixtures.c_str());
+  arguments.insert(arguments.begin(), QUILLBAY_VIEW_BINARY);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string out;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char block[4096];
+    ssize_t n;
+    while ((n = ::read(master, block, sizeof block)) > 0) {
+      out.append(block, static_cast<std::size_t>(n));
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+  ::close(master);
+  return out;
+}
+
+TEST_F(ViewTest, OnATerminalColoursUnlessNoColourOrADumbTerminal) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+    const char* expected;
+  } cases[] = {
+      {{}, {"TERM=xterm"}, "allcodes.ans"},
+      {{}, {"TERM=xterm", "NO_COLOR="}, "allcodes.ans"},
+      {{}, {"TERM=xterm", "NO_COLOR=1"}, "allcodes.txt"},
+      {{}, {"TERM=dumb"}, "allcodes.txt"},
+      {{"--color=never"}, {"TERM=xterm"}, "allcodes.txt"},
+      {{"--color=always"}, {"TERM=xterm", "NO_COLOR=1"}, "allcodes.ans"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--bbs", "R&D <Board>", "allcodes.bbs"});
+    const std::optional<std::string> shown = viewOnTerminal(arguments, c.environment);
+    if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(*shown, readWholeFile(kFixtures / c.expected))
+        << c.environment.back() << " " << (c.options.empty() ? "" : c.options[0]);
+  }
 }
 
 TEST_F(ViewTest, HelpVersionAndWrongCommandLines) {
@@ -133,7 +232,8 @@ TEST_F(ViewTest, ExampleBoardReportAsCallersSeeIt) {
   std::string notice;
   for (char c : noticeBytes) notice += Cp437::utf8(static_cast<unsigned char>(c));
 
-  const ProgramRun shown = view({"--bbs", "Night Owl", "DAILYDL.BBS"}, board.path());
+  const ProgramRun shown =
+      view({"--color=always", "--bbs", "Night Owl", "DAILYDL.BBS"}, board.path());
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, exampleReportOnTheTerminal(date, time, notice, "Night Owl"));
 

@@ -12,22 +12,47 @@ namespace {
 
 class TerminalPageTest : public ::testing::Test {
  protected:
+  using Style = TerminalPage::Style;
+
   std::string show(std::string_view file, RecordingViewTerminal& terminal,
-                   std::string_view board = "the board") {
-    TerminalPage page(terminal, terminal, board);
+                   std::string_view board = "the board", Style style = Style::Coloured) {
+    TerminalPage page(terminal, terminal, board, style);
     AtCodeParser(page).render(file);
     return terminal.all();
   }
-  std::string show(std::string_view file) {
+  std::string show(std::string_view file, Style style = Style::Coloured) {
     RecordingViewTerminal terminal;
-    return show(file, terminal);
+    return show(file, terminal, "the board", style);
   }
 };
 
 TEST_F(TerminalPageTest, HandMadeFileWithEveryCode) {
-  RecordingViewTerminal terminal;
-  EXPECT_EQ(show(readViewFixture("allcodes.bbs"), terminal, "R&D <Board>"),
+  RecordingViewTerminal coloured;
+  EXPECT_EQ(show(readViewFixture("allcodes.bbs"), coloured, "R&D <Board>"),
             readViewFixture("allcodes.ans"));
+  RecordingViewTerminal plain;
+  EXPECT_EQ(show(readViewFixture("allcodes.bbs"), plain, "R&D <Board>", Style::Plain),
+            readViewFixture("allcodes.txt"));
+}
+
+TEST_F(TerminalPageTest, PlainTextHasNoEscapeSequences) {
+  struct Case {
+    std::string_view file;
+    std::string_view shown;
+  } cases[] = {
+      {"", ""},
+      {"@0E@a@4F@b\r\n", "ab\n"},
+      // A clear before anything is shown leaves nothing; between screens it
+      // leaves one empty line, however many clears stand there.
+      {"@CLS@a", "a\n"},
+      {"a@CLS@b", "a\n\nb\n"},
+      {"a\r\n@CLS@@CLS@b\r\n", "a\n\nb\n"},
+      {"a@CLS@", "a\n"},
+      {"a@CLS@\r\nb", "a\n\n\nb\n"},
+      {"a@CLS@@BBS@", "a\n\nthe board\n"},
+      {"a@CLS@@PAUSE@", "a\n\n[Press a key to continue]\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(c.file, Style::Plain), c.shown) << c.file;
 }
 
 TEST_F(TerminalPageTest, IbmColoursToSgr) {
@@ -105,6 +130,15 @@ TEST_F(TerminalPageTest, PauseWaitsForAKeyOnlyWhenSomeoneIsThere) {
     show("@0E@a@PAUSE@b", terminal);
     EXPECT_EQ(terminal.sent,
               (std::vector<std::string>{"\x1b[93;40ma" + prompt, "<key>", "\x1b[0m\n"}));
+  }
+  {
+    // Plain text on a terminal: the prompt is overwritten without a sequence.
+    RecordingViewTerminal terminal(/*interactive=*/true);
+    show("a@PAUSE@b", terminal, "the board", Style::Plain);
+    const std::string back(prompt.size(), '\b');
+    EXPECT_EQ(terminal.sent, (std::vector<std::string>{
+                                 "a" + prompt, "<key>",
+                                 back + std::string(prompt.size(), ' ') + back + "b\n"}));
   }
 }
 

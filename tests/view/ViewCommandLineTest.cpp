@@ -45,5 +45,54 @@ TEST_F(ViewCommandLineTest, ArgumentsToAction) {
   }
 }
 
+TEST_F(ViewCommandLineTest, ColourOptionForms) {
+  using Mode = ViewCommandLine::ColourMode;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Action action;
+    Mode mode;
+  } cases[] = {
+      {{"R.BBS"}, Action::Show, Mode::Auto},
+      {{"--color=never", "R.BBS"}, Action::Show, Mode::Never},
+      {{"R.BBS", "--color=always"}, Action::Show, Mode::Always},
+      {{"--color", "R.BBS"}, Action::Show, Mode::Always},
+      {{"--color=never", "--color=auto", "R.BBS"}, Action::Show, Mode::Auto},
+      {{"--color=", "R.BBS"}, Action::Usage, Mode::Auto},
+      {{"--color=yes", "R.BBS"}, Action::Usage, Mode::Auto},
+      {{"--color=Never", "R.BBS"}, Action::Usage, Mode::Auto},
+      {{"--colour=never", "R.BBS"}, Action::Usage, Mode::Auto},
+      // After "--" it is the file.
+      {{"--", "--color=never"}, Action::Show, Mode::Auto},
+  };
+  for (const Case& c : cases) {
+    const ViewCommandLine line(c.arguments);
+    EXPECT_EQ(line.action(), c.action) << c.arguments[0];
+    EXPECT_EQ(line.colourMode(), c.mode) << c.arguments[0];
+  }
+}
+
+TEST_F(ViewCommandLineTest, ColoursOnlyWhereTheyCanBeSeenUnlessForced) {
+  struct Case {
+    std::string_view option;
+    bool terminal;
+    std::string_view noColour, term;
+    bool coloured;
+  } cases[] = {
+      {"--color=auto", true, "", "xterm-256color", true},
+      {"--color=auto", false, "", "xterm-256color", false},
+      {"--color=auto", true, "1", "xterm-256color", false},
+      {"--color=auto", true, "", "dumb", false},
+      {"--color=auto", true, "", "", false},
+      {"--color=always", false, "1", "dumb", true},
+      {"--color=never", true, "", "xterm", false},
+  };
+  for (const Case& c : cases) {
+    const ViewCommandLine line({c.option, "R.BBS"});
+    EXPECT_EQ(line.coloured(c.terminal, c.noColour, c.term), c.coloured)
+        << c.option << " terminal " << c.terminal << " NO_COLOR=" << c.noColour
+        << " TERM=" << c.term;
+  }
+}
+
 }  // namespace
 }  // namespace quillbay
