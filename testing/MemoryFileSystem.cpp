@@ -169,6 +169,22 @@ std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {
   return openFile(key);
 }
 
+std::string MemoryFileSystem::hostPath(const DosName& name) {
+  const std::string key = keyFor(name);
+  if (name.drive != 'C') throw Failure("find " + name.text(), "no such drive");
+  auto pathOf = [](const std::string& k) {
+    std::string path = k.substr(2);
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    return path.empty() ? std::string("/") : path;
+  };
+  if (directories_.count(parentOf(key)) == 0) {
+    throw Failure("find " + name.text(), "No such file or directory", pathOf(parentOf(key)));
+  }
+  return pathOf(key);
+}
+
 std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {
   if (drive != 'C') throw Failure(std::string("drive ") + drive + ":", "no such drive");
   return currentDirectory_;

@@ -35,6 +35,9 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> create(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  // "/board/QUILLBAY.DAT" for C:\board\QUILLBAY.DAT; raises for another drive
+  // and when the file's directory is missing. Not recorded.
+  std::string hostPath(const DosName& name) override;
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 

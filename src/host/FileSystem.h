@@ -29,6 +29,12 @@ class FileSystem {
   // to the close; the open waits while another process holds it.
   virtual std::unique_ptr<File> openReadWrite(const DosName& name) = 0;
 
+  // The host's name of the file that an open or create of name reaches: the
+  // matched existing entry, or the name under which a create would make it.
+  // Opens nothing; raises a Failure as the open would when the drive or a
+  // directory along the way does not exist.
+  virtual std::string hostPath(const DosName& name) = 0;
+
   // The drive letter ('C') used when a name gives none.
   virtual char currentDrive() = 0;
   // The parts of a drive's current directory, as the host gives them. Raises

@@ -4,6 +4,8 @@
 #include "console/StatusWindow.h"
 #include "console/TitleWindow.h"
 #include "host/Failure.h"
+#include "host/PrintableText.h"
+#include "run/FailureCause.h"
 
 namespace quillbay {
 
@@ -45,24 +47,30 @@ int RunSequence::run() {
 
 int RunSequence::routeFailure(const std::exception& failure) {
   if (context_.RunPhase == RunPhase::Startup) {
-    errors_ << "quillbay: " << failure.what() << '\n';
+    say("quillbay: " + FailureCause::of(failure));
     closeQuietly();
     return kUnrouted;
   }
+  const std::string message = ErrorLog::messageFor(context_.RunPhase, context_.CurrentExtension);
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
+    say(FailureCause::routed(failure, message));
     return kRouted;
   } catch (const Interrupted& interrupted) {
     closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& routeFailure) {
-    errors_ << "quillbay: could not record the failure in QUILLBAY.ERR (" << routeFailure.what()
-            << "); the run failed with: " << ErrorLog::messageFor(context_.RunPhase,
-                                                                  context_.CurrentExtension)
-            << " (" << failure.what() << ")\n";
+    say("quillbay: could not record the failure in QUILLBAY.ERR (" + FailureCause::of(routeFailure) +
+        "); the run failed with: " + message + " (" + FailureCause::of(failure) + ")");
     closeQuietly();
     return kUnrouted;
   }
+}
+
+void RunSequence::say(const std::string& line) {
+  // Names and extensions come from the board's files: no byte of theirs may
+  // reach the terminal as a control byte, and each message stays one line.
+  errors_ << PrintableText::escape(line) << '\n';
 }
 
 void RunSequence::steps() {

@@ -27,7 +27,8 @@ class RunSequence {
   static constexpr int kUnrouted = 2;  // a failure with no route, or inside the route
 
   // files, clock, stop, screen and errors must outlive the run. errors receives
-  // the one-line report of a failure that could not be routed.
+  // one line per message, control bytes escaped: the cause of a routed failure,
+  // the report of a failure that could not be routed.
   RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
               std::ostream& errors);
   RunSequence(const RunSequence&) = delete;
@@ -45,6 +46,7 @@ class RunSequence {
   void closeOpenFiles();
   void closeQuietly();
   int routeFailure(const std::exception& failure);
+  void say(const std::string& line);
 
   Screen& screen_;
   std::ostream& errors_;

@@ -26,29 +26,54 @@ bool isRefused(char c) {
   }
 }
 
-[[noreturn]] void refuse(std::string_view name, const char* reason) {
-  throw Failure("open " + std::string(name), reason);
+[[noreturn]] void refuse(std::string_view verb, std::string_view name, const std::string& rule) {
+  throw Failure(std::string(verb) + " " + std::string(name),
+                "the DOS name rules refuse it: " + rule);
+}
+
+std::string quoted(std::string_view part) { return "\"" + std::string(part) + "\""; }
+
+// The refusal of a base name that ran past eight characters into a point: the
+// usual mistakes behind it are named, since the part alone hides them.
+std::string longBase(std::string_view part) {
+  std::string rule = "part " + quoted(part) + " has more than eight characters before its point";
+  const std::string_view base = part.substr(0, part.find('.'));
+  if (base.starts_with("\xEF\xBB\xBF")) {
+    rule += " (it begins with a UTF-8 byte-order mark)";
+  } else if (base.ends_with(' ')) {
+    rule += " (it ends in blanks)";
+  }
+  return rule;
 }
 
 // One part other than "." and "..": folded, checked and cut to 8.3. A ninth base
 // character starts the extension as if a point stood before it; extension
 // characters after the third are checked but dropped.
-std::string canonicalPart(std::string_view part, std::string_view name) {
-  if (part.front() == '.') refuse(name, "name refused");
+std::string canonicalPart(std::string_view part, std::string_view verb, std::string_view name) {
+  if (part.front() == '.') refuse(verb, name, "part " + quoted(part) + " begins with a point");
   std::string out;
   std::size_t base = 0;
   std::size_t extension = 0;
   bool inExtension = false;
+  bool cut = false;  // a ninth base character began the extension
   for (char c : part) {
-    if (isRefused(c)) refuse(name, "name refused");
+    if (isRefused(c)) {
+      const bool control = static_cast<unsigned char>(c) < 32;
+      refuse(verb, name, "part " + quoted(part) + " holds " +
+                             (control ? std::string("a control byte") : "the refused character " +
+                                                                           std::string(1, c)));
+    }
     if (c == '.') {
-      if (inExtension) refuse(name, "name refused");
+      if (inExtension) {
+        refuse(verb, name, cut ? longBase(part) : "part " + quoted(part) + " holds two points");
+      }
       inExtension = true;
       out += '.';
       continue;
     }
     if (!inExtension && base == 8) {
       inExtension = true;
+      cut = true;
       out += '.';
     }
     if (inExtension) {
@@ -65,11 +90,11 @@ std::string canonicalPart(std::string_view part, std::string_view name) {
 
 }  // namespace
 
-DosName NameRules::canonical(std::string_view name, FileSystem& files) {
+DosName NameRules::canonical(std::string_view name, FileSystem& files, std::string_view verb) {
   DosName result;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (isRefused(rest[0])) refuse(name, "name refused");
+    if (isRefused(rest[0])) refuse(verb, name, "the drive letter is a refused character");
     result.drive = AsciiCase::upper(rest[0]);
     rest.remove_prefix(2);
   } else {
@@ -82,7 +107,7 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files) {
     try {
       result.hostPrefix = files.currentDirectory(result.drive);
     } catch (const Failure& failure) {
-      refuse(name, failure.reason().c_str());
+      throw Failure(std::string(verb) + " " + std::string(name), failure.reason());
     }
   }
 
@@ -91,8 +116,8 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files) {
     std::size_t end = 0;
     while (end < rest.size() && !isSeparator(rest[end])) ++end;
     std::string_view part = rest.substr(0, end);
-    if (part.empty()) refuse(name, "empty part");
-    if (end < rest.size() && end + 1 == rest.size()) refuse(name, "empty part");
+    if (part.empty()) refuse(verb, name, "two separators in a row");
+    if (end < rest.size() && end + 1 == rest.size()) refuse(verb, name, "it ends in a separator");
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
 
     if (part == ".") continue;
@@ -102,14 +127,14 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files) {
       } else if (!result.hostPrefix.empty()) {
         result.hostPrefix.pop_back();
       } else {
-        refuse(name, "above the root");
+        refuse(verb, name, "\"..\" climbs above the root");
       }
       continue;
     }
-    result.parts.push_back(canonicalPart(part, name));
+    result.parts.push_back(canonicalPart(part, verb, name));
   }
 
-  if (result.parts.empty()) refuse(name, "no file name");
+  if (result.parts.empty()) refuse(verb, name, "no file name is left");
   return result;
 }
 

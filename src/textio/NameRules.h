@@ -15,8 +15,10 @@ class NameRules {
  public:
   // files gives the current drive and the current directory of a drive. Raises
   // Failure for a refused name, a ".." above the root, an empty part, or a drive
-  // that does not exist (for a relative name).
-  static DosName canonical(std::string_view name, FileSystem& files);
+  // that does not exist (for a relative name); its operation is verb and the
+  // name as given ("create DAILYDLXX.BBS"), its reason says which rule refused it.
+  static DosName canonical(std::string_view name, FileSystem& files,
+                           std::string_view verb = "open");
 };
 
 }  // namespace quillbay

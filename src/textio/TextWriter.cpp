@@ -27,7 +27,7 @@ void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
 
 void TextWriter::openOutput(std::string_view path) {
   close();
-  attach(files_.create(NameRules::canonical(path, files_)), path);
+  attach(files_.create(NameRules::canonical(path, files_, "create")), path);
 }
 
 void TextWriter::openAppend(std::string_view path) {

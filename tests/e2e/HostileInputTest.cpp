@@ -61,11 +61,19 @@ class HostileInputTest : public ::testing::Test {
                          message + kCrLf + std::string(79, '-') + kCrLf) == 0;
   }
 
-  // A run that must end through a route: status 1, nothing on standard error,
-  // the two lines in QUILLBAY.ERR.
+  // A run that must end through a route: status 1, the two lines in
+  // QUILLBAY.ERR, and one line on standard error with the cause and the message
+  // (its control bytes escaped, so no raw control byte at all).
   void expectRoute(const ProgramRun& result, const std::string& message) {
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err.find("quillbay: cannot "), 0u) << result.err;
+    EXPECT_EQ(result.err.find(" (recorded in QUILLBAY.ERR as \""), result.err.rfind(" (recorded"))
+        << result.err;
+    EXPECT_TRUE(result.err.ends_with("\")\n")) << result.err;
+    for (std::size_t i = 0; i + 1 < result.err.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(result.err[i]);
+      EXPECT_TRUE(byte >= 32 && byte <= 126) << "byte " << int(byte) << " in " << result.err;
+    }
     std::string errors = get(kErr);
     EXPECT_TRUE(areErrorLines(errors, message)) << errors;
   }

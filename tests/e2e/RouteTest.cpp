@@ -78,7 +78,10 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     ProgramRun run = runIn(board.path());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.find("quillbay: cannot "), 0u) << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (recorded in QUILLBAY.ERR as \"" + std::string(c.message) +
+                                  "\")\n"))
+        << run.err;
     std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
     EXPECT_TRUE(areErrorLines(errors, c.message)) << errors;
     std::string report = readWholeFile(board.path() / "dailydl.bbs");

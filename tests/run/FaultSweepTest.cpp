@@ -51,6 +51,7 @@ class ObservingFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> create(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  std::string hostPath(const DosName& name) override { return faulty_.hostPath(name); }
   char currentDrive() override { return faulty_.currentDrive(); }
   std::vector<std::string> currentDirectory(char drive) override {
     return faulty_.currentDirectory(drive);
@@ -332,7 +333,11 @@ class FaultSweepTest : public ::testing::Test {
         const std::string& err = got.files.at("QUILLBAY.ERR");
         if (status == RunSequence::kRouted) {
           EXPECT_EQ(err, errBase + errorLines(message));
-          EXPECT_EQ(got.errors, "");
+          // The cause on the errors stream: the failed operation, then the message.
+          const std::string recorded = " (recorded in QUILLBAY.ERR as \"" + message + "\")\n";
+          EXPECT_EQ(got.errors.find("quillbay: cannot "), 0u) << got.errors;
+          EXPECT_TRUE(got.errors.ends_with(recorded)) << got.errors;
+          EXPECT_EQ(got.errors.find('\n'), got.errors.size() - 1) << got.errors;
         } else {
           // The route itself failed: one line on the errors stream; the error log
           // keeps its old text and at most a beginning of the new lines.

@@ -65,30 +65,35 @@ class RunSequenceTest : public ::testing::Test {
 };
 
 TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay) {
+  const std::string noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
   struct Case {
     const char* name;
     const char* config;  // nullptr: no QUILLBAY.DAT
     bool firstLog;
     bool secondLog;
-    const char* message;
+    std::string message;
     bool reportTouched;  // whether the older report was replaced
+    std::string cause;   // what the errors stream says before the recorded message
   } cases[] = {
-      {"no configuration", nullptr, true, true, "QUILLBAY.DAT not found", false},
-      {"empty configuration", "", true, true, "QUILLBAY.DAT is missing [path][filename]", false},
+      {"no configuration", nullptr, true, true, "QUILLBAY.DAT not found", false,
+       R"(cannot open C:\board\QUILLBAY.DAT: No such file or directory)"},
+      {"empty configuration", "", true, true, "QUILLBAY.DAT is missing [path][filename]", false,
+       "cannot read QUILLBAY.DAT: end of data"},
       {"first line begins with 0", "0\r\n001\r\n", true, true,
-       "QUILLBAY.DAT is missing [path][filename]", false},
-      {"no extension", "DAILYDL\r\n", true, true,
-       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
-      {"report directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", true, true,
-       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
-      {"report base too long", "DAILYDLXX\r\n001\r\n", true, true,
-       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", false},
-      {"first log missing", "DAILYDL\r\n001\r\n", false, true,
-       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", true},
+       "QUILLBAY.DAT is missing [path][filename]", false,
+       "cannot read QUILLBAY.DAT: the report path begins with 0"},
+      {"no extension", "DAILYDL\r\n", true, true, noExtensions, false,
+       "cannot read QUILLBAY.DAT: end of data"},
+      {"report directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", true, true, noExtensions,
+       false, R"(cannot create C:\NOPE\DAILYDL.BBS: No such file or directory)"},
+      {"report base too long", "DAILYDLXX\r\n001\r\n", true, true, noExtensions, false,
+       "cannot create DAILYDLXX.BBS: the DOS name rules refuse it: part \"DAILYDLXX.BBS\" has "
+       "more than eight characters before its point"},
+      {"first log missing", "DAILYDL\r\n001\r\n", false, true, noExtensions, true,
+       R"(cannot open C:\board\ACTIVITY.001: No such file or directory)"},
       {"second log missing", "DAILYDL\r\n001,002\r\n", true, false,
-       "QUILLBAY could not find ACTIVITY.002", true},
-      {"extension with a refused byte", "DAILYDL\r\n001\r\n0\x1b[2J\r\n", true, true,
-       "QUILLBAY could not find ACTIVITY.0\x1b[2J", true},
+       "QUILLBAY could not find ACTIVITY.002", true,
+       R"(cannot open C:\board\ACTIVITY.002: No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +102,7 @@ TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay
     if (c.config) fs->setFile("QUILLBAY.DAT", c.config);
     if (c.firstLog) fs->setFile("ACTIVITY.001", download("ONE.ZIP") + "last line\r\n");
     if (c.secondLog) fs->setFile("ACTIVITY.002", "x\r\n");
+    errors.str("");
 
     EXPECT_EQ(run(), RunSequence::kRouted);
     EXPECT_EQ(errFile(), errorLines(c.message));
@@ -105,8 +111,22 @@ TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay
     EXPECT_TRUE(blank);
     EXPECT_EQ(finalRow, 1);
     EXPECT_EQ(finalColumn, 1);
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(errors.str(),
+              "quillbay: " + c.cause + " (recorded in QUILLBAY.ERR as \"" + c.message + "\")\n");
   }
+}
+
+TEST_F(RunSequenceTest, ControlBytesOfAnExtensionReachTheErrorsStreamEscaped) {
+  // The errors stream shows the bytes of a quoted extension below 32 and above
+  // 126 as \xHH, and the message stays on one line.
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n\"0\x1b[2J\r\n\x9b\"\r\n");
+  fs->setFile("ACTIVITY.001", "x\r\n");
+  EXPECT_EQ(run(), RunSequence::kRouted);
+  EXPECT_EQ(errors.str(),
+            R"(quillbay: cannot open ACTIVITY.0\x1b[2J\x0d\x0a\x9b: the DOS name rules refuse it: )"
+            R"(part "ACTIVITY.0\x1b[2J\x0d\x0a\x9b" holds a control byte )"
+            R"((recorded in QUILLBAY.ERR as "QUILLBAY could not find ACTIVITY.0\x1b[2J\x0d\x0a\x9b"))"
+            "\n");
 }
 
 TEST_F(RunSequenceTest, LaterFailureKeepsHeaderAndCompleteRows) {

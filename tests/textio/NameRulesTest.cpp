@@ -63,29 +63,51 @@ TEST_F(NameRulesTest, HostDirectoryPartsAreTakenAsGiven) {
   EXPECT_EQ(above.parts, Parts{"LOG"});
 }
 
-TEST_F(NameRulesTest, RefusedNamesFailTheOpen) {
-  const std::string names[] = {
-      "DAILYDLXX.BBS",                    // inserted point plus the given one
-      "A.B.C",        "ACTIVITY..",       // second point in one part
-      ".PROFILE",     "...",              // part beginning with a point
-      "..\\..\\x",    "\\..\\x",          // above the root
-      "A\\\\B",       "A\\",   "A//B",    // empty part
-      "",             ".",     "C:",      // no file name left
-      "C:\\",         "x\\..",
-      "A*B",          "A?B",   "A\"B",  "A+B", "A,B", "A;B",
-      "A<B",          "A=B",   "A>B",   "A[B", "A]B", "A|B",
-      "AB:C",         ":A",    "A\tB",  std::string("A\0B", 3), "A\x1f",
-      "A*\\..\\X",                        // a refused part is refused even when climbed out of
-      "E:X",                              // relative name on a drive that does not exist
+TEST_F(NameRulesTest, RefusedNamesFailTheOpenAndSayWhichRule) {
+  const std::string longBase = "has more than eight characters before its point";
+  const std::string twoPoints = "holds two points";
+  const std::string leadingPoint = "begins with a point";
+  const std::string aboveRoot = "climbs above the root";
+  const std::string noName = "no file name is left";
+  const std::string control = "holds a control byte";
+  struct Case {
+    std::string name;
+    std::string rule;  // a part of the reason
+  } cases[] = {
+      {"DAILYDLXX.BBS", "part \"DAILYDLXX.BBS\" " + longBase},  // inserted point plus the given one
+      {"DAILYDL  .BBS", longBase + " (it ends in blanks)"},
+      {"\xEF\xBB\xBF" "DAILYDL.BBS", longBase + " (it begins with a UTF-8 byte-order mark)"},
+      {"A.B.C", "part \"A.B.C\" " + twoPoints}, {"ACTIVITY..", twoPoints},
+      {".PROFILE", "part \".PROFILE\" " + leadingPoint}, {"...", leadingPoint},
+      {"..\\..\\x", aboveRoot}, {"\\..\\x", aboveRoot},
+      {"A\\\\B", "two separators in a row"}, {"A//B", "two separators in a row"},
+      {"A\\", "it ends in a separator"},
+      {"", noName}, {".", noName}, {"C:", noName}, {"C:\\", noName}, {"x\\..", noName},
+      {"A*B", "holds the refused character *"}, {"A?B", "holds the refused character ?"},
+      {"A\"B", "holds the refused character \""}, {"A+B", "holds the refused character +"},
+      {"A,B", "character ,"}, {"A;B", "character ;"}, {"A<B", "character <"},
+      {"A=B", "character ="}, {"A>B", "character >"}, {"A[B", "character ["},
+      {"A]B", "character ]"}, {"A|B", "character |"}, {"AB:C", "character :"},
+      {":A", "character :"}, {"<:A", "the drive letter is a refused character"},
+      {"A\tB", control}, {std::string("A\0B", 3), control}, {"A\x1f", control},
+      {"A*\\..\\X", "character *"},  // a refused part is refused even when climbed out of
+      {"E:X", "no such drive"},          // relative name on a drive that does not exist
   };
-  for (const std::string& name : names) {
+  for (const Case& c : cases) {
     try {
-      NameRules::canonical(name, files);
-      ADD_FAILURE() << "accepted: " << name;
+      NameRules::canonical(c.name, files);
+      ADD_FAILURE() << "accepted: " << c.name;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.operation(), "open " + name);
-      EXPECT_FALSE(failure.reason().empty()) << name;
+      EXPECT_EQ(failure.operation(), "open " + c.name);
+      EXPECT_NE(failure.reason().find(c.rule), std::string::npos)
+          << c.name << ": " << failure.reason();
     }
+  }
+  try {
+    NameRules::canonical("DAILYDLXX.BBS", files, "create");
+    ADD_FAILURE() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.operation(), "create DAILYDLXX.BBS") << "the caller's verb";
   }
 }
 

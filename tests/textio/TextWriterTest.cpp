@@ -26,6 +26,7 @@ class FullDiskFileSystem : public FileSystem {
   std::unique_ptr<File> openReadWrite(const DosName& name) override {
     return wrap(inner_.openReadWrite(name));
   }
+  std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
   char currentDrive() override { return inner_.currentDrive(); }
   std::vector<std::string> currentDirectory(char drive) override {
     return inner_.currentDirectory(drive);

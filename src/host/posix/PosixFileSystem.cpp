@@ -179,7 +179,7 @@ bool foldedEquals(const char* entry, const std::string& part) {
 std::string matchEntry(const std::string& directory, const std::string& part,
                        const std::string& what) {
   DIR* stream = ::opendir(directory.c_str());
-  if (stream == nullptr) throw Failure(what, hostReason(errno));
+  if (stream == nullptr) throw Failure(what, hostReason(errno), directory);
   std::string best;
   bool exact = false;
   errno = 0;
@@ -194,7 +194,7 @@ std::string matchEntry(const std::string& directory, const std::string& part,
   int error = errno;
   ::closedir(stream);
   if (exact) return part;
-  if (error != 0) throw Failure(what, hostReason(error));
+  if (error != 0) throw Failure(what, hostReason(error), directory);
   return best;
 }
 
@@ -227,31 +227,42 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
   return openFile(name, "open ", O_RDWR | O_CREAT, true, true);
 }
 
-std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
-                                                int flags, bool mayCreate, bool lock) {
-  std::string text = name.text();
-  std::string what = verb + text;
-  if (name.drive != 'C') throw Failure(what, "no such drive");
-  if (name.parts.empty()) throw Failure(what, hostReason(EISDIR));
+std::string PosixFileSystem::hostPath(const DosName& name) {
+  return resolve(name, "find " + name.text(), true);
+}
+
+std::string PosixFileSystem::resolve(const DosName& name, const std::string& what,
+                                     bool mayCreate) {
+  if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
+  if (name.parts.empty()) throw Failure(what, hostReason(EISDIR), "/");
 
   std::string path;
   for (const std::string& part : name.hostPrefix) {
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT));
+    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), path + "/" + part);
     path += '/';
     path += part;
   }
   for (std::size_t i = 0; i < name.parts.size(); ++i) {
     const std::string& part = name.parts[i];
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT));
+    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), path + "/" + part);
     std::string entry = matchEntry(path.empty() ? "/" : path, part, what);
     bool last = i + 1 == name.parts.size();
     if (entry.empty()) {
-      if (!last || !mayCreate) throw Failure(what, hostReason(ENOENT));
+      // A missing directory is named under the spelling the name gives it.
+      if (!last || !mayCreate) throw Failure(what, hostReason(ENOENT), path + "/" + part);
       entry = part;
     }
     path += '/';
     path += entry;
   }
+  return path;
+}
+
+std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
+                                                int flags, bool mayCreate, bool lock) {
+  std::string text = name.text();
+  std::string what = verb + text;
+  const std::string path = resolve(name, what, mayCreate);
 
   // O_NONBLOCK keeps an open of a FIFO or device from waiting; a regular file
   // ignores it, and anything else is refused below.
@@ -259,7 +270,7 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(what, hostReason(errno));
+  if (fd < 0) throw Failure(what, hostReason(errno), path);
   struct stat status;
   int error = 0;
   if (::fstat(fd, &status) != 0) {
@@ -275,13 +286,15 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   if (error == 0 && lock) error = lockWhole(fd);
   if (error != 0) {
     ::close(fd);
-    throw Failure(what, hostReason(error));
+    throw Failure(what, hostReason(error), path);
   }
   return std::make_unique<PosixFile>(fd, std::move(text));
 }
 
 std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
-  if (drive != 'C') throw Failure(std::string("drive ") + drive + ":", "no such drive");
+  if (drive != 'C') {
+    throw Failure(std::string("drive ") + drive + ":", "no such drive (C: is the only one)");
+  }
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) throw Failure("current directory", hostReason(errno));

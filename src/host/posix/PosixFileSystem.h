@@ -25,12 +25,18 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> create(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
 
+  // The host path an open or create of name reaches, found as they find it;
+  // raises as they do when the drive or a directory along the way is missing.
+  std::string hostPath(const DosName& name) override;
+
   char currentDrive() override { return 'C'; }
   // The working directory's parts as the host spells them; raises for any drive
   // but C: and when the working directory cannot be read.
   std::vector<std::string> currentDirectory(char drive) override;
 
  private:
+  // Failures name the operation what and the host path that stopped it.
+  std::string resolve(const DosName& name, const std::string& what, bool mayCreate);
   std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
                                  bool mayCreate, bool lock);
 };

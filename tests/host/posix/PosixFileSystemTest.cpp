@@ -141,14 +141,38 @@ TEST_F(PosixFileSystemTest, OpensThatCannotResolveFail) {
   EXPECT_FALSE(fs::exists(host("NEW.BBS")));
 }
 
-TEST_F(PosixFileSystemTest, FailureNamesTheFileAndTheHostReason) {
-  try {
-    files.openRead(name({"ACTIVITY.009"}));
-    FAIL() << "open succeeded";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.operation(), "open " + name({"ACTIVITY.009"}).text());
-    EXPECT_EQ(failure.reason(), "No such file or directory");
+TEST_F(PosixFileSystemTest, FailureNamesTheFileTheHostPathThatStoppedItAndTheHostReason) {
+  put("bbs/dailydl.bbs", "report");
+  fs::create_directory(host("dir.bbs"));
+  struct Case {
+    DosName dos;
+    std::string hostPath;
+    std::string reason;
+  } cases[] = {
+      {name({"ACTIVITY.009"}), host("ACTIVITY.009"), "No such file or directory"},
+      {name({"NOSUCH", "DAILYDL.BBS"}), host("NOSUCH"), "No such file or directory"},
+      {name({"BBS", "DAILYDL.BBS", "X"}), host("bbs/dailydl.bbs"), "Not a directory"},
+      {name({"DIR.BBS"}), host("dir.bbs"), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      files.openRead(c.dos);
+      ADD_FAILURE() << "open succeeded: " << c.dos.text();
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.operation(), "open " + c.dos.text());
+      EXPECT_EQ(failure.hostPath(), c.hostPath);
+      EXPECT_EQ(failure.reason(), c.reason);
+    }
   }
+}
+
+TEST_F(PosixFileSystemTest, HostPathIsWhatAnOpenOrCreateReaches) {
+  put("bbs/dailydl.bbs", "report");
+  EXPECT_EQ(files.hostPath(name({"BBS", "DAILYDL.BBS"})), host("bbs/dailydl.bbs"));
+  EXPECT_EQ(files.hostPath(name({"BBS", "NEW.BBS"})), host("bbs/NEW.BBS"));
+  EXPECT_THROW(files.hostPath(name({"NOSUCH", "NEW.BBS"})), Failure);
+  EXPECT_THROW(files.hostPath(name({"NEW.BBS"}, 'D')), Failure);
+  EXPECT_FALSE(fs::exists(host("bbs/NEW.BBS")));
 }
 
 TEST_F(PosixFileSystemTest, CreateReplacesAFoldedMatchOrMakesTheUpperCaseName) {

@@ -1,0 +1,109 @@
+// What the real program tells the sysop on standard error: the cause of a
+// routed failure on one line after the route's message is recorded, warnings
+// about files it reads, and every byte of a name or extension escaped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+const std::string kNoExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
+
+class DiagnosticsTest : public ::testing::Test {
+ protected:
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(board.path() / name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) const { return readWholeFile(board.path() / name); }
+  std::set<std::string> left() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(board.path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  ProgramRun run() { return ProgramRun::of({QUILLBAY_BINARY}, board.path()); }
+
+  // The board directory as the host names it, and as a DOS name shows it.
+  std::string hostDir() const { return fs::canonical(board.path()).string(); }
+  std::string dosDir() const {
+    std::string dos = "C:" + hostDir();
+    for (char& c : dos) {
+      if (c == '/') c = '\\';
+    }
+    return dos;
+  }
+
+  // Whether bytes are the two error lines of one failure: date and time in
+  // their zones ("d" is any digit), the message, 79 dashes.
+  static bool areErrorLines(const std::string& bytes, const std::string& message) {
+    const std::string form = "dd-dd-dd      dd:dd         ";
+    if (bytes.size() != form.size() + message.size() + 2 + 79 + 2) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      bool digit = bytes[i] >= '0' && bytes[i] <= '9';
+      if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
+    }
+    return bytes.compare(form.size(), std::string::npos,
+                         message + kCrLf + std::string(79, '-') + kCrLf) == 0;
+  }
+
+  ScratchDir board;
+};
+
+TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
+  struct Case {
+    const char* name;
+    std::string reportBase;
+    std::string cause;  // the line on standard error up to the recorded message
+  } cases[] = {
+      {"a directory that does not exist", "NOSUCH\\NIGHTDL",
+       "cannot create " + dosDir() + "\\NOSUCH\\NIGHTDL.BBS: " + hostDir() +
+           "/NOSUCH: No such file or directory"},
+      {"drive D:", "D:\\BBS\\NIGHTDL",
+       "cannot create D:\\BBS\\NIGHTDL.BBS: no such drive (C: is the only one)"},
+      {"a base of more than eight characters", "NIGHTLYDL",
+       "cannot create NIGHTLYDL.BBS: the DOS name rules refuse it: part \"NIGHTLYDL.BBS\" has "
+       "more than eight characters before its point"},
+      {"out/NIGHTDL without out/", "out/NIGHTDL",
+       "cannot create " + dosDir() + "\\OUT\\NIGHTDL.BBS: " + hostDir() +
+           "/OUT: No such file or directory"},
+      {"trailing blanks", "NIGHTDL  ",
+       "cannot create NIGHTDL  .BBS: the DOS name rules refuse it: part \"NIGHTDL  .BBS\" has "
+       "more than eight characters before its point (it ends in blanks)"},
+      {"a byte-order mark", "\xEF\xBB\xBFNIGHTDL",
+       "cannot create \\xef\\xbb\\xbfNIGHTDL.BBS: the DOS name rules refuse it: part "
+       "\"\\xef\\xbb\\xbfNIGHTDL.BBS\" has more than eight characters before its point (it "
+       "begins with a UTF-8 byte-order mark)"},
+      {"a directory part of more than eight characters", "public_html\\NIGHTDL",
+       "cannot create " + dosDir() + "\\PUBLIC_H.TML\\NIGHTDL.BBS: " + hostDir() +
+           "/PUBLIC_H.TML: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(board.path());
+    fs::create_directory(board.path());
+    fs::create_directory(board.path() / "public_html");
+    put("QUILLBAY.DAT", c.reportBase + kCrLf + "001" + kCrLf);
+    put("ACTIVITY.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
+
+    ProgramRun result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "quillbay: " + c.cause + " (recorded in QUILLBAY.ERR as \"" +
+                              kNoExtensions + "\")\n");
+    EXPECT_TRUE(areErrorLines(get("QUILLBAY.ERR"), kNoExtensions)) << get("QUILLBAY.ERR");
+    EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "QUILLBAY.ERR",
+                                             "public_html"}));
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
