@@ -4,7 +4,7 @@
 
 namespace quillbay {
 
-void ConfigFile::open() { reader_.open("QUILLBAY.DAT"); }
+void ConfigFile::open() { reader_.open(kName); }
 
 std::string ConfigFile::readReportBase() {
   std::string reportBase = reader_.readLine();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "host/FileSystem.h"
 #include "textio/TextReader.h"
@@ -13,6 +14,8 @@ namespace quillbay {
 
 class ConfigFile {
  public:
+  static constexpr std::string_view kName = "QUILLBAY.DAT";
+
   // files must outlive this object.
   explicit ConfigFile(FileSystem& files) : reader_(files) {}
 
@@ -25,6 +28,8 @@ class ConfigFile {
                       const std::function<void()>& beforeEachRead);
   void close() { reader_.close(); }
   bool isOpen() const { return reader_.isOpen(); }
+  // Whether what was read of the file opened last holds LF bytes and no CR.
+  bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 
  private:
   TextReader reader_;

@@ -6,6 +6,7 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "run/FailureCause.h"
+#include "run/LineEndWarning.h"
 
 namespace quillbay {
 
@@ -23,7 +24,8 @@ void ignoringFailure(Step step) {
 
 RunSequence::RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
                          std::ostream& errors)
-    : screen_(screen),
+    : files_(files),
+      screen_(screen),
       errors_(errors),
       clockText_(clock),
       context_(screen),
@@ -52,6 +54,7 @@ int RunSequence::routeFailure(const std::exception& failure) {
     return kUnrouted;
   }
   const std::string message = ErrorLog::messageFor(context_.RunPhase, context_.CurrentExtension);
+  warnAboutLineEnds();
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
     say(FailureCause::routed(failure, message));
@@ -64,6 +67,19 @@ int RunSequence::routeFailure(const std::exception& failure) {
         "); the run failed with: " + message + " (" + FailureCause::of(failure) + ")");
     closeQuietly();
     return kUnrouted;
+  }
+}
+
+void RunSequence::warnAboutLineEnds() {
+  // Each file once: QUILLBAY.DAT after it was read or failed, each log after
+  // its scan or its failure.
+  if (!configWarned_ && config_.lfWithoutCr()) {
+    configWarned_ = true;
+    say(LineEndWarning::about(files_, ConfigFile::kName));
+  }
+  if (!logWarned_ && log_.lfWithoutCr()) {
+    logWarned_ = true;
+    say(LineEndWarning::about(files_, "ACTIVITY." + context_.CurrentExtension));
   }
 }
 
@@ -91,6 +107,7 @@ void RunSequence::steps() {
   config_.readExtensions(context_.ExtensionList, [this] { context_.configLine.tick(); });
   context_.configLine.markDone();
   config_.close();
+  warnAboutLineEnds();
 
   context_.CurrentExtension = context_.ExtensionList[0];
   context_.DownloadTotal = 0;
@@ -110,7 +127,9 @@ void RunSequence::scanLogs() {
   for (;;) {
     log_.open(context_.CurrentExtension);
     context_.RunPhase = RunPhase::LogScan;
+    logWarned_ = false;
     log_.scan(context_.DownloadTotal);
+    warnAboutLineEnds();
     log_.close();
     // After slot 25 the run closes the report like after any last log.
     if (context_.listPosition == RunContext::kSlots) return;

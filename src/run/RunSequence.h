@@ -47,7 +47,11 @@ class RunSequence {
   void closeQuietly();
   int routeFailure(const std::exception& failure);
   void say(const std::string& line);
+  // The warning for QUILLBAY.DAT or the current log when what was read of it
+  // has LF line ends and no CR; once per file.
+  void warnAboutLineEnds();
 
+  FileSystem& files_;
   Screen& screen_;
   std::ostream& errors_;
   ClockText clockText_;
@@ -56,6 +60,8 @@ class RunSequence {
   ReportWriter report_;
   ActivityLog log_;
   ErrorLog errorLog_;
+  bool configWarned_ = false;
+  bool logWarned_ = false;
 };
 
 }  // namespace quillbay

@@ -33,6 +33,8 @@ class ActivityLog {
   // Closes the log; does nothing when none is open.
   void close();
   bool isOpen() const { return reader_.isOpen(); }
+  // Whether what was read of the file opened last holds LF bytes and no CR.
+  bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 
  private:
   const StopFlag& stop_;

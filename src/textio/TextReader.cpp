@@ -27,6 +27,8 @@ void TextReader::open(std::string_view name) {
   count_ = 0;
   position_ = 0;
   end_ = false;
+  sawCr_ = false;
+  sawLf_ = false;
   file_ = files_.openRead(NameRules::canonical(name, files_));
 }
 
@@ -50,7 +52,18 @@ bool TextReader::refill() {
     return false;
   }
   mapSpecials();
+  if (!(sawCr_ && sawLf_)) noteLineEnds();
   return true;
+}
+
+void TextReader::noteLineEnds() {
+  // Bytes behind a Ctrl-Z are not data.
+  std::size_t n = count_;
+  if (const void* ctrlZ = std::memchr(block(), 26, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block());
+  }
+  sawCr_ = sawCr_ || std::memchr(block(), '\r', n) != nullptr;
+  sawLf_ = sawLf_ || std::memchr(block(), '\n', n) != nullptr;
 }
 
 void TextReader::mapSpecials() {

@@ -48,6 +48,10 @@ class TextReader {
   // Closes the file; does nothing when none is open.
   void close();
   bool isOpen() const { return file_ != nullptr; }
+  // True when the data read so far from the file opened last holds LF bytes and
+  // no CR, as a Unix text file does; such a file's lines do not end at its LFs.
+  // Cleared by open, kept by close.
+  bool lfWithoutCr() const { return sawLf_ && !sawCr_; }
 
  private:
   static constexpr std::size_t kBlock = 512;
@@ -109,6 +113,10 @@ class TextReader {
   [[noreturn]] void failTooLong(const std::string& text) const;
   void consumeLineEnd();
 
+  // Notes whether the fresh block's data holds a CR and an LF; refill calls it
+  // only until both have been seen, so a DOS file pays for it once.
+  void noteLineEnds();
+
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
@@ -123,6 +131,8 @@ class TextReader {
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool end_ = false;
+  bool sawCr_ = false;
+  bool sawLf_ = false;
   // The processor can map a block 32 bytes at a time.
   bool wideMap_ = false;
   std::string line_;

@@ -105,5 +105,51 @@ TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
   }
 }
 
+TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
+  // Each file with LF line ends and no CR gets one warning, before the cause;
+  // the route is the one the reading rules give without the warning.
+  const std::string unixLog = "      * File [ONE.ZIP] downloaded\n      * File [TWO.ZIP] downloaded\n";
+  const std::string dosLog = "      * File [ONE.ZIP] downloaded" + kCrLf;
+  const std::string sed = " has LF line ends and no CR; its lines end only at a CR, so convert it "
+                          "with: sed -i 's/\\r*$/\\r/' ";
+  auto warning = [&](const std::string& dos, const std::string& host) {
+    return "quillbay: warning: " + dosDir() + "\\" + dos + " (" + hostDir() + "/" + host + ")" +
+           sed + hostDir() + "/" + host + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string log;
+    std::string message;  // the route's
+    std::string warnings;
+  } cases[] = {
+      {"QUILLBAY.DAT", "DAILYDL\n001\n", dosLog, kNoExtensions,
+       warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
+      {"the log", "DAILYDL\r\n001,MIA\r\n", unixLog, "QUILLBAY could not find ACTIVITY.MIA",
+       warning("ACTIVITY.001", "activity.001")},
+      {"both", "DAILYDL\n001\n", unixLog, kNoExtensions,
+       warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
+      {"a lone LF in a DOS file", "DAILYDL\r\n001\n,MIA\r\n", unixLog + "\r\n",
+       "QUILLBAY could not find ACTIVITY.MIA", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(board.path());
+    fs::create_directory(board.path());
+    put("QUILLBAY.DAT", c.config);
+    put("activity.001", c.log);
+
+    ProgramRun result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(areErrorLines(get("QUILLBAY.ERR"), c.message)) << get("QUILLBAY.ERR");
+    ASSERT_TRUE(result.err.starts_with(c.warnings)) << result.err;
+    const std::string cause = result.err.substr(c.warnings.size());
+    EXPECT_EQ(cause.find("quillbay: cannot "), 0u) << cause;
+    EXPECT_EQ(cause.find('\n'), cause.size() - 1) << "one line after the warnings: " << cause;
+    EXPECT_EQ(get("QUILLBAY.DAT"), c.config);
+    EXPECT_EQ(get("activity.001"), c.log);
+  }
+}
+
 }  // namespace
 }  // namespace quillbay

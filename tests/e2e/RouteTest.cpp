@@ -78,7 +78,10 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     ProgramRun run = runIn(board.path());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.find("quillbay: cannot "), 0u) << run.err;
+    // The cause is the last line; a Unix QUILLBAY.DAT gets a warning before it.
+    const std::size_t last = run.err.rfind('\n', run.err.size() - 2);
+    EXPECT_EQ(run.err.find("quillbay: cannot "), last == std::string::npos ? 0 : last + 1)
+        << run.err;
     EXPECT_TRUE(run.err.ends_with(" (recorded in QUILLBAY.ERR as \"" + std::string(c.message) +
                                   "\")\n"))
         << run.err;

@@ -1,0 +1,40 @@
+#include "run/LineEndWarning.h"
+
+#include "host/Failure.h"
+#include "textio/NameRules.h"
+
+namespace quillbay {
+
+namespace {
+
+// path as one shell word: as it is when it holds only characters no shell
+// treats specially, else in single quotes.
+std::string shellWord(const std::string& path) {
+  const bool plain = !path.empty() && path.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789/._-+,=@%:") == std::string::npos;
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+}  // namespace
+
+std::string LineEndWarning::about(FileSystem& files, std::string_view name) {
+  std::string dosName(name);
+  std::string hostPath(name);
+  try {
+    const DosName dos = NameRules::canonical(name, files);
+    dosName = dos.text();
+    hostPath = files.hostPath(dos);
+  } catch (const Failure&) {
+    // The file was read under this name a moment ago; if it can no longer be
+    // found, the warning names it as the system does.
+  }
+  return "quillbay: warning: " + dosName + " (" + hostPath +
+         ") has LF line ends and no CR; its lines end only at a CR, so convert it with: "
+         "sed -i 's/\\r*$/\\r/' " + shellWord(hostPath);
+}
+
+}  // namespace quillbay
