@@ -2,22 +2,19 @@
 // to callers, or writes it as an HTML page. Exit status 0 when shown, 1 when the
 // file cannot be read or the output fails, 2 for a wrong command line, 130 when
 // the sysop stopped it with Ctrl-C at a pause.
-#include <cerrno>
-#include <cstdio>
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/Failure.h"
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixKeyboard.h"
+#include "host/posix/PosixPathReader.h"
 #include "view/AtCodeParser.h"
 #include "view/HtmlPage.h"
 #include "view/TerminalPage.h"
@@ -25,44 +22,13 @@
 
 namespace {
 
-// ScreenOutput files are a few kilobytes; anything past this is not one.
-constexpr off_t kLargestFile = 16 * 1024 * 1024;
+// Display files are a few kilobytes; anything past this is not one.
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
 
 // The status of a run stopped by Ctrl-C, as the shell gives for SIGINT.
 constexpr int kStoppedAtPause = 130;
 
 void say(int fd, std::string_view text) { quillbay::FdTerminalSink(fd).send(text); }
-
-// The whole file, or a Failure naming it.
-std::string readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw quillbay::Failure(path, std::strerror(errno));
-  std::string bytes;
-  try {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw quillbay::Failure(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) throw quillbay::Failure(path, std::strerror(EISDIR));
-    if (S_ISREG(info.st_mode) && info.st_size > kLargestFile) {
-      throw quillbay::Failure(path, "too large for a display file");
-    }
-    char block[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, block, sizeof block);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw quillbay::Failure(path, std::strerror(errno));
-      if (n == 0) break;
-      bytes.append(block, static_cast<std::size_t>(n));
-      if (bytes.size() > static_cast<std::size_t>(kLargestFile)) {
-        throw quillbay::Failure(path, "too large for a display file");
-      }
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return bytes;
-}
 
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -91,7 +57,9 @@ int main(int argc, char** argv) {
       break;
   }
   try {
-    const std::string file = readFile(line.file());
+    const quillbay::PosixPathReader reader(kLargestFile);
+    const std::string file =
+        line.readsStandardInput() ? reader.readStandardInput() : reader.readFile(line.file());
     quillbay::FdTerminalSink out(STDOUT_FILENO);
     if (line.html()) {
       quillbay::HtmlPage page(baseName(line.file()), line.boardName());

@@ -22,7 +22,7 @@ class ViewCommandLine {
   static constexpr std::string_view kHelp =
       "Shows a display file the way the board shows it to its callers: code page\n"
       "437 as UTF-8, the display codes @CLS@, @NOSTOP@, @PAUSE@, @BBS@ and the\n"
-      "@XY@ colours (background X, foreground Y).\n"
+      "@XY@ colours (background X, foreground Y). FILE - reads standard input.\n"
       "\n"
       "  --html        write a self-contained HTML page to standard output\n"
       "  --color=WHEN  colours on the terminal: auto (the default: only when standard\n"
@@ -41,6 +41,8 @@ class ViewCommandLine {
   // The one-line reason when action() is Usage.
   const std::string& problem() const { return problem_; }
   const std::string& file() const { return file_; }
+  // FILE "-" stands for standard input.
+  bool readsStandardInput() const { return file_ == "-"; }
   const std::string& boardName() const { return boardName_; }
   bool html() const { return html_; }
   ColourMode colourMode() const { return colourMode_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,6 +164,7 @@ TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
   } cases[] = {
       {"NOPE.BBS", "quillbay-view: NOPE.BBS: No such file or directory\n"},
       {"ADIR", "quillbay-view: ADIR: Is a directory\n"},
+      {"adir", "quillbay-view: adir: Is a directory\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = view({c.file}, dir.path());
@@ -170,6 +172,45 @@ TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_EQ(run.err, c.error);
   }
+}
+
+TEST_F(ViewTest, FindsTheFileWithoutRegardToCaseExactSpellingFirst) {
+  const ScratchDir dir;
+  fs::create_directory(dir.path() / "Reports");
+  fs::copy_file(kFixtures / "allcodes.bbs", dir.path() / "NIGHTDL.BBS");
+  fs::copy_file(kFixtures / "allcodes.bbs", dir.path() / "Reports" / "DAILYDL.BBS");
+  std::ofstream(dir.path() / "Reports" / "dailydl.bbs", std::ios::binary) << "lower\r\n";
+  struct Case {
+    std::string file;
+    std::string shown;
+  } cases[] = {
+      {"NIGHTDL.BBS", readWholeFile(kFixtures / "allcodes.txt")},
+      {"nightdl.bbs", readWholeFile(kFixtures / "allcodes.txt")},
+      {(dir.path() / "NightDL.Bbs").string(), readWholeFile(kFixtures / "allcodes.txt")},
+      {"reports/DAILYDL.BBS", readWholeFile(kFixtures / "allcodes.txt")},
+      {"REPORTS/dailydl.bbs", "lower\n"},
+      {"./reports/../Reports/dailydl.BBS", readWholeFile(kFixtures / "allcodes.txt")},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = view({"--bbs", "R&D <Board>", c.file}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+    EXPECT_EQ(run.out, c.shown) << c.file;
+  }
+}
+
+TEST_F(ViewTest, DashReadsStandardInput) {
+  const fs::path file = kFixtures / "allcodes.bbs";
+  const ProgramRun shown = ProgramRun::of(
+      {QUILLBAY_VIEW_BINARY, "--bbs", "R&D <Board>", "-"}, kFixtures, file);
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, readWholeFile(kFixtures / "allcodes.txt"));
+
+  // After "--" too, as other tools read it; "./-" names a file called "-".
+  const ProgramRun dashed = ProgramRun::of({QUILLBAY_VIEW_BINARY, "--", "-"}, kFixtures, file);
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  const ProgramRun named = ProgramRun::of({QUILLBAY_VIEW_BINARY, "./-"}, kFixtures, file);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "quillbay-view: ./-: No such file or directory\n");
 }
 
 std::string repeat(std::string_view glyph, int n) {

@@ -1,6 +1,5 @@
 #include "host/posix/PosixFileSystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,8 +19,8 @@
 #include <limits>
 #include <string_view>
 
-#include "host/AsciiCase.h"
 #include "host/Failure.h"
+#include "host/posix/FoldedName.h"
 
 namespace quillbay {
 
@@ -166,38 +165,6 @@ class PosixFile : public File {
   bool wide_ = false;              // the processor has AVX2
 };
 
-bool foldedEquals(const char* entry, const std::string& part) {
-  std::size_t i = 0;
-  for (; entry[i] != '\0'; ++i) {
-    if (i == part.size() || AsciiCase::upper(entry[i]) != part[i]) return false;
-  }
-  return i == part.size();
-}
-
-// The entry of directory that part names: the exact spelling wins, else the
-// first folded match in byte order. Empty when none matches.
-std::string matchEntry(const std::string& directory, const std::string& part,
-                       const std::string& what) {
-  DIR* stream = ::opendir(directory.c_str());
-  if (stream == nullptr) throw Failure(what, hostReason(errno), directory);
-  std::string best;
-  bool exact = false;
-  errno = 0;
-  while (const dirent* entry = ::readdir(stream)) {
-    if (!foldedEquals(entry->d_name, part)) continue;
-    if (part == entry->d_name) {
-      exact = true;
-      break;
-    }
-    if (best.empty() || best > entry->d_name) best = entry->d_name;
-  }
-  int error = errno;
-  ::closedir(stream);
-  if (exact) return part;
-  if (error != 0) throw Failure(what, hostReason(error), directory);
-  return best;
-}
-
 // A part that could leave its directory or name something other than one entry.
 bool unusablePart(const std::string& part) {
   return part.empty() || part == "." || part == ".." ||
@@ -245,7 +212,7 @@ std::string PosixFileSystem::resolve(const DosName& name, const std::string& wha
   for (std::size_t i = 0; i < name.parts.size(); ++i) {
     const std::string& part = name.parts[i];
     if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), path + "/" + part);
-    std::string entry = matchEntry(path.empty() ? "/" : path, part, what);
+    std::string entry = FoldedName::entryOf(path.empty() ? "/" : path, part, what);
     bool last = i + 1 == name.parts.size();
     if (entry.empty()) {
       // A missing directory is named under the spelling the name gives it.

@@ -1,0 +1,47 @@
+#include "host/posix/FoldedName.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/AsciiCase.h"
+#include "host/Failure.h"
+
+namespace quillbay {
+
+namespace {
+
+bool foldedEquals(const char* entry, const std::string& part) {
+  std::size_t i = 0;
+  for (; entry[i] != '\0'; ++i) {
+    if (i == part.size() || AsciiCase::upper(entry[i]) != AsciiCase::upper(part[i])) return false;
+  }
+  return i == part.size();
+}
+
+}  // namespace
+
+std::string FoldedName::entryOf(const std::string& directory, const std::string& part,
+                                const std::string& what) {
+  DIR* stream = ::opendir(directory.c_str());
+  if (stream == nullptr) throw Failure(what, std::strerror(errno), directory);
+  std::string best;
+  bool exact = false;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    if (!foldedEquals(entry->d_name, part)) continue;
+    if (part == entry->d_name) {
+      exact = true;
+      break;
+    }
+    if (best.empty() || best > entry->d_name) best = entry->d_name;
+  }
+  const int error = errno;
+  ::closedir(stream);
+  if (exact) return part;
+  if (error != 0) throw Failure(what, std::strerror(error), directory);
+  return best;
+}
+
+}  // namespace quillbay
