@@ -30,11 +30,6 @@ constexpr int kStoppedAtPause = 130;
 
 void say(int fd, std::string_view text) { quillbay::FdTerminalSink(fd).send(text); }
 
-std::string baseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +57,7 @@ int main(int argc, char** argv) {
         line.readsStandardInput() ? reader.readStandardInput() : reader.readFile(line.file());
     quillbay::FdTerminalSink out(STDOUT_FILENO);
     if (line.html()) {
-      quillbay::HtmlPage page(baseName(line.file()), line.boardName());
+      quillbay::HtmlPage page(line.pageTitle(), line.boardName());
       quillbay::AtCodeParser(page).render(file);
       if (!out.send(page.page())) {
         throw quillbay::Failure("write standard output", "the output refused the bytes");

@@ -59,8 +59,10 @@ std::string styleSheet() {
 
 HtmlPage::HtmlPage(std::string_view title, std::string_view boardName)
     : boardName_(escapeText(boardName)) {
-  page_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-          escapeText(title) + "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n";
+  page_ =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      escapeText(title) + "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n";
   page_ += kScreenOpen;
 }
 

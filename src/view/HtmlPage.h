@@ -1,8 +1,8 @@
 // HtmlPage turns a display file into one self-contained HTML page that a
 // sysop can publish: a monospace block per screen, the VGA text palette, the
-// code page 437 glyphs as Unicode characters. "@PAUSE@" and "@NOSTOP@" show
-// nothing on a page; "@CLS@" starts a new screen block once the current one
-// shows something.
+// code page 437 glyphs as Unicode characters, and a viewport line so that a
+// phone shows it at its own width. "@PAUSE@" and "@NOSTOP@" show nothing on a
+// page; "@CLS@" starts a new screen block once the current one shows something.
 #pragma once
 
 #include <string>
@@ -14,8 +14,9 @@ namespace quillbay {
 
 class HtmlPage : public AtCodeSink {
  public:
-  // title names the page (usually the file's name); boardName is shown for
-  // "@BBS@". Both are escaped; control bytes in them are shown as glyphs.
+  // title names the page (the board's or the file's name); boardName is
+  // shown for "@BBS@". Both are escaped; control bytes in them are shown as
+  // glyphs.
   HtmlPage(std::string_view title, std::string_view boardName);
 
   // The page; complete once finish() has been called.

@@ -22,9 +22,11 @@ ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments)
         fail("option --bbs needs a name");
       } else {
         boardName_ = arguments[++i];
+        boardNameGiven_ = true;
       }
     } else if (options && arg.starts_with("--bbs=")) {
       boardName_ = arg.substr(6);
+      boardNameGiven_ = true;
     } else if (options && (arg == "--color" || arg.starts_with("--color="))) {
       const std::string_view when = arg == "--color" ? "always" : arg.substr(8);
       if (when == "auto") {
@@ -46,6 +48,13 @@ ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments)
     }
   }
   if (action_ == Action::Show && !haveFile) fail("no FILE given");
+}
+
+std::string ViewCommandLine::pageTitle() const {
+  if (boardNameGiven_ && !boardName_.empty()) return boardName_;
+  if (readsStandardInput()) return "standard input";
+  const std::size_t slash = file_.find_last_of('/');
+  return slash == std::string::npos ? file_ : file_.substr(slash + 1);
 }
 
 bool ViewCommandLine::coloured(bool outputIsTerminal, std::string_view noColour,

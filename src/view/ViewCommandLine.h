@@ -44,6 +44,9 @@ class ViewCommandLine {
   // FILE "-" stands for standard input.
   bool readsStandardInput() const { return file_ == "-"; }
   const std::string& boardName() const { return boardName_; }
+  // The HTML page's title: the board's name when --bbs gave one, else the
+  // file's name without its directory ("standard input" for "-").
+  std::string pageTitle() const;
   bool html() const { return html_; }
   ColourMode colourMode() const { return colourMode_; }
 
@@ -59,6 +62,7 @@ class ViewCommandLine {
   std::string problem_;
   std::string file_;
   std::string boardName_{kDefaultBoardName};
+  bool boardNameGiven_ = false;
   bool html_ = false;
   ColourMode colourMode_ = ColourMode::Auto;
 };

@@ -205,6 +205,11 @@ TEST_F(ViewTest, DashReadsStandardInput) {
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, readWholeFile(kFixtures / "allcodes.txt"));
 
+  const ProgramRun page = ProgramRun::of(
+      {QUILLBAY_VIEW_BINARY, "--html", "--bbs=R&D <Board>", "-"}, kFixtures, file);
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(page.out, readWholeFile(kFixtures / "allcodes.html"));
+
   // After "--" too, as other tools read it; "./-" names a file called "-".
   const ProgramRun dashed = ProgramRun::of({QUILLBAY_VIEW_BINARY, "--", "-"}, kFixtures, file);
   EXPECT_EQ(dashed.status, 0) << dashed.err;
@@ -280,6 +285,9 @@ TEST_F(ViewTest, ExampleBoardReportAsCallersSeeIt) {
 
   const ProgramRun page = view({"--html", "DAILYDL.BBS"}, board.path());
   EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_NE(page.out.find("<title>DAILYDL.BBS</title>"), std::string::npos);
+  const ProgramRun named = view({"--html", "--bbs", "Night Owl", "DAILYDL.BBS"}, board.path());
+  EXPECT_NE(named.out.find("<title>Night Owl</title>"), std::string::npos);
   EXPECT_NE(page.out.find("<span class=\"f10 b0\">\nGAMES.ZIP     NEWS1226.TXT"), std::string::npos)
       << page.out;
   EXPECT_NE(page.out.find("<span class=\"f15 b4\"> BBS DAILY DOWNLOAD REPORT"), std::string::npos);

@@ -28,7 +28,7 @@ class HtmlRendererTest : public ::testing::Test {
 };
 
 TEST_F(HtmlRendererTest, HandMadeFileWithEveryCode) {
-  EXPECT_EQ(page(readViewFixture("allcodes.bbs"), "allcodes.bbs", "R&D <Board>"),
+  EXPECT_EQ(page(readViewFixture("allcodes.bbs"), "R&D <Board>", "R&D <Board>"),
             readViewFixture("allcodes.html"));
 }
 

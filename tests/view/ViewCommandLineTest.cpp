@@ -45,6 +45,25 @@ TEST_F(ViewCommandLineTest, ArgumentsToAction) {
   }
 }
 
+TEST_F(ViewCommandLineTest, PageTitleIsTheBoardNameWhenGivenElseTheFileName) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string title;
+  } cases[] = {
+      {{"--html", "R.BBS"}, "R.BBS"},
+      {{"--html", "/bbs/Reports/R.BBS"}, "R.BBS"},
+      {{"--html", "-"}, "standard input"},
+      {{"--html", "--bbs", "Night Owl", "/bbs/R.BBS"}, "Night Owl"},
+      {{"--html", "--bbs=Night Owl", "-"}, "Night Owl"},
+      // Given as the default's words, it is still the board's name.
+      {{"--html", "--bbs=the board", "R.BBS"}, "the board"},
+      {{"--html", "--bbs=", "R.BBS"}, "R.BBS"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ViewCommandLine(c.arguments).pageTitle(), c.title) << c.arguments.back();
+  }
+}
+
 TEST_F(ViewCommandLineTest, ColourOptionForms) {
   using Mode = ViewCommandLine::ColourMode;
   struct Case {
