@@ -21,10 +21,10 @@ class AtCodeParser {
 
   // Hands the file up to its first Ctrl-Z to the sink, then calls
   // AtCodeSink::finish; the Ctrl-Z and every byte after it are never shown.
-  // Codes: "@CLS@", "@NOSTOP@" (shows nothing), "@PAUSE@", "@BBS@" and "@XY@" with X
-  // and Y hexadecimal digits in either case. Anything else between "@" signs,
-  // and an "@" with no partner, is shown as it stands. Returns false when the
-  // sink asked to stop at a pause.
+  // Codes: "@CLS@", "@NOSTOP@" (shows nothing), "@PAUSE@", "@BBS@" and "@XY@"
+  // with X and Y hexadecimal digits in either case. Anything else between "@"
+  // signs, and an "@" with no partner, is shown as it stands. Returns false
+  // when the sink asked to stop at a pause.
   bool render(std::string_view file);
 
  private:

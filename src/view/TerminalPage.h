@@ -43,7 +43,8 @@ class TerminalPage : public AtCodeSink {
   void finish() override;
 
  private:
-  // Called before anything is shown: writes a separator that a plain clear left due.
+  // Called before anything is shown: writes the empty line a plain clear left
+  // due.
   void beforeText();
   void flush();
 

@@ -98,11 +98,24 @@ TEST_F(TerminalPageTest, NoByteOfTheFileReachesTheTerminalAsAControl) {
   for (int b = 0; b < 256; ++b) {
     if (b != '@' && b != 13 && b != 10 && b != 26) file += static_cast<char>(b);
   }
-  std::string shown = show(file);
-  const std::string_view end = "\x1b[0m\n";
-  ASSERT_TRUE(shown.ends_with(end));
-  shown.resize(shown.size() - end.size());
-  for (unsigned char u : shown) EXPECT_FALSE(u < 32 || u == 127) << int(u);
+  for (const auto& [style, end] : {std::pair{Style::Coloured, std::string_view("\x1b[0m\n")},
+                                    std::pair{Style::Plain, std::string_view("\n")}}) {
+    std::string shown = show("@1E@" + file + "@CLS@x", style);
+    ASSERT_TRUE(shown.ends_with(end));
+    shown.resize(shown.size() - end.size());
+    // Plain text has no escape byte at all; coloured output only its own SGR
+    // and erase sequences.
+    if (style == Style::Coloured) {
+      for (std::string_view own : {"\x1b[93;44m", "\x1b[2J\x1b[H"}) {
+        ASSERT_NE(shown.find(own), std::string::npos);
+        shown.erase(shown.find(own), own.size());
+      }
+    } else {
+      ASSERT_TRUE(shown.ends_with("\n\nx"));
+      shown.resize(shown.size() - 3);
+    }
+    for (unsigned char u : shown) EXPECT_FALSE(u < 32 || u == 127) << int(u);
+  }
 }
 
 TEST_F(TerminalPageTest, BoardNameControlBytesShownAsGlyphs) {

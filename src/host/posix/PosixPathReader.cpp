@@ -43,8 +43,8 @@ std::string PosixPathReader::readFile(const std::string& path) const {
   int fd = openForReading(path);
   if (fd < 0 && errno == ENOENT) {
     const std::string folded = foldedPath(path);
-    if (!folded.empty()) fd = openForReading(folded);
-    if (folded.empty()) errno = ENOENT;
+    if (folded.empty()) throw Failure(path, hostReason(ENOENT));
+    fd = openForReading(folded);
   }
   if (fd < 0) throw Failure(path, hostReason(errno));
   const Descriptor file(fd);
