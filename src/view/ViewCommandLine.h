@@ -25,8 +25,8 @@ class ViewCommandLine {
       "@XY@ colours (background X, foreground Y). FILE - reads standard input.\n"
       "\n"
       "  --html        write a self-contained HTML page to standard output\n"
-      "  --color=WHEN  colours on the terminal: auto (the default: only when standard\n"
-      "                output is a terminal and NO_COLOR is not set), always, never\n"
+      "  --color=WHEN  colours: auto (the default: only on a terminal, and not with\n"
+      "                NO_COLOR set or TERM=dumb), always, never (plain text)\n"
       "  --bbs NAME    the board's name, shown for @BBS@ (default: the board)\n"
       "  --help        show this help and exit\n"
       "  --version     show the version and exit\n";
