@@ -1,33 +1,82 @@
-// quillbay: writes the board's daily download report. main() only wires the
-// host adapters (files, clock, terminal, signals) into the run and passes its
-// exit status on; a signal that stopped the run is raised again so the shell
-// sees it.
+// quillbay: writes the board's daily download report. main() only reads the
+// arguments and wires the host adapters (files, clock, terminal, signals) into
+// the run or the check, and passes its exit status on; a signal that stopped
+// the run is raised again so the shell sees it.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "console/Screen.h"
+#include "host/PrintableText.h"
 #include "host/StopFlag.h"
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
+#include "run/CheckRun.h"
+#include "run/CommandLine.h"
 #include "run/RunSequence.h"
 #include "terminal/TerminalPresenter.h"
 
-int main() {
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+void sayError(const std::string& line) {
+  std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace quillbay;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine line(arguments);
+  switch (line.action()) {
+    case CommandLine::Action::Usage:
+      sayError("quillbay: " + line.problem());
+      std::cerr << CommandLine::kUsage << std::flush;
+      return kUsageStatus;
+    case CommandLine::Action::Help:
+      std::cout << CommandLine::kUsage << CommandLine::kHelp << std::flush;
+      return 0;
+    case CommandLine::Action::Version:
+      std::cout << CommandLine::kVersion << std::flush;
+      return 0;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::Check:
+      break;
+  }
+  for (const std::string& directory : line.directories()) {
+    if (::chdir(directory.c_str()) != 0) {
+      sayError("quillbay: cannot change to directory " + directory + ": " +
+               std::strerror(errno));
+      return kUsageStatus;
+    }
+  }
+
   StopFlag stop;
   PosixSignals::install(stop);
-  SystemClock clock;
   PosixFileSystem files;
+  if (line.action() == CommandLine::Action::Check) {
+    int status = CheckRun(files, stop, std::cout, std::cerr).run();
+    std::cout << std::flush;
+    if (int signal = stop.pending()) PosixSignals::reraise(signal);
+    return status;
+  }
+
+  SystemClock clock;
   FdTerminalSink terminal(STDOUT_FILENO);
   const auto [rows, columns] = terminal.size();
   TerminalPresenter presenter(terminal, clock, terminal.isTerminal(), rows, columns);
   Screen screen(presenter, clock, stop);
-  // The report of an unrouted failure waits until the terminal is restored, so
-  // that the screen does not draw over it.
+  // Causes, warnings and the report of an unrouted failure wait until the
+  // terminal is restored, so that the screen does not draw over them.
   std::ostringstream errors;
   int status = RunSequence(files, clock, stop, screen, errors).run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());

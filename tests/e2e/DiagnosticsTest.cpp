@@ -151,5 +151,21 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
   }
 }
 
+
+TEST_F(DiagnosticsTest, ControlBytesOfAnExtensionReachStandardErrorEscapedOnOneLine) {
+  // A quoted extension may hold ESC, CR and LF; the route records it, and
+  // standard error shows each such byte as \xHH.
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf + "\"\x1b[2J\r\n\x9b\"" + kCrLf);
+  put("ACTIVITY.001", "x" + kCrLf);
+
+  ProgramRun result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quillbay: cannot open ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b: the DOS name rules refuse it: "
+            "part \"ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b\" holds a control byte (recorded in "
+            "QUILLBAY.ERR as \"QUILLBAY could not find ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b\")\n");
+  EXPECT_TRUE(fs::exists(board.path() / "QUILLBAY.ERR"));
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -1,0 +1,56 @@
+// CheckRun reads QUILLBAY.DAT and the activity logs as a run would and tells
+// what that run would do, without writing a file or painting a screen: the
+// report it would replace, each log it would read with its size and its line
+// and download counts, and where it would fail and what QUILLBAY.ERR would then
+// record. Warnings about the files it reads go to the errors stream, as in a
+// run.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "host/FileSystem.h"
+#include "host/StopFlag.h"
+#include "run/RunPhase.h"
+
+namespace quillbay {
+
+class CheckRun {
+ public:
+  // files, stop, out and errors must outlive the check.
+  CheckRun(FileSystem& files, const StopFlag& stop, std::ostream& out, std::ostream& errors)
+      : files_(files), stop_(stop), out_(out), errors_(errors) {}
+  CheckRun(const CheckRun&) = delete;
+  CheckRun& operator=(const CheckRun&) = delete;
+
+  // 0 when a run would finish (or end after the 25th log), 1 when it would take
+  // an error route, 128 + the signal when SIGINT or SIGTERM stopped the check.
+  int run();
+
+ private:
+  // The steps; each item's line is told once it is known. Raises the failure
+  // that a run would meet.
+  void steps();
+  // Tells one log: its size and its counts. Raises as a run's open or scan would.
+  void checkLog(int position, const std::string& extension);
+  // The report's name and whether a run would replace or create it.
+  void checkReport(const std::string& reportBase);
+  // "C:\BBS\ACTIVITY.001 (/bbs/activity.001)" for a name the system gives.
+  std::string both(const std::string& name);
+  // One line, escaped, on out_; a warning on errors_.
+  void tell(const std::string& line);
+  void warn(const std::string& line);
+
+  FileSystem& files_;
+  const StopFlag& stop_;
+  std::ostream& out_;
+  std::ostream& errors_;
+  RunPhase phase_ = RunPhase::Startup;
+  std::string item_;  // what is being checked, for the line of its failure
+  std::string currentExtension_;
+  std::uint64_t downloads_ = 0;
+  std::uint64_t logs_ = 0;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,140 @@
+// The real program's arguments: help, version, -C, --check on a board that
+// would finish and on one that would fail, and arguments it does not take. No
+// form but a run writes a file, and none paints a screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+const std::string kUsage = "usage: quillbay [-C DIR] [--check]\n";
+
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file below directory with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    files[fs::relative(entry.path(), directory).string()] =
+        entry.is_regular_file() ? readWholeFile(entry.path()) : "(directory)";
+  return files;
+}
+
+TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
+  // good: one log, one download, an older report; failing: the second log is
+  // missing and the first has Unix line ends.
+  ScratchDir good;
+  put(good.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  put(good.path() / "activity.001", "      * File [ONE.ZIP] downloaded" + kCrLf + "x" + kCrLf);
+  put(good.path() / "dailydl.bbs", "older report");
+  ScratchDir failing;
+  put(failing.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,MIA" + kCrLf);
+  put(failing.path() / "ACTIVITY.001", "      * File [ONE.ZIP] downloaded\n");
+  const std::string goodDir = fs::canonical(good.path()).string();
+  const std::string failingDir = fs::canonical(failing.path()).string();
+  auto dos = [](std::string host) {
+    for (char& c : host) {
+      if (c == '/') c = '\\';
+    }
+    return "C:" + host;
+  };
+
+  struct Case {
+    std::vector<std::string> args;
+    const fs::path* where;
+    int status;
+    std::string out;  // the whole standard output, or a line of it when outLine
+    bool outLine;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, &good.path(), 0, kUsage, true, ""},
+      {{"-h"}, &good.path(), 0, "  --check ", true, ""},
+      {{"--version"}, &good.path(), 0, "quillbay 1.15\n", false, ""},
+      {{"-V"}, &good.path(), 0, "quillbay 1.15\n", false, ""},
+      {{"--check"}, &good.path(), 0,
+       "QUILLBAY.DAT: " + dos(goodDir) + "\\QUILLBAY.DAT (" + goodDir + "/QUILLBAY.DAT)\n"
+       "report: " + dos(goodDir) + "\\DAILYDL.BBS (" + goodDir + "/dailydl.bbs), replaced by a run\n"
+       "log 1: " + dos(goodDir) + "\\ACTIVITY.001 (" + goodDir + "/activity.001): 38 bytes, "
+       "2 lines, 1 download\n"
+       "a run would finish: 1 download in 1 log\n",
+       false, ""},
+      {{"-C", goodDir, "--check"}, &failing.path(), 0, "a run would finish: 1 download in 1 log\n",
+       true, ""},
+      {{"--directory=" + failingDir, "--check"}, &good.path(), 1,
+       "log 1: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir + "/ACTIVITY.001): 34 bytes, "
+       "1 line, 1 download\n"
+       "log 2: cannot open " + dos(failingDir) + "\\ACTIVITY.MIA: " + failingDir +
+           "/ACTIVITY.MIA: No such file or directory\n"
+       "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA\n",
+       true,
+       "quillbay: warning: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir +
+           "/ACTIVITY.001) has LF line ends and no CR; its lines end only at a CR, so convert it "
+           "with: sed -i 's/\\r*$/\\r/' " + failingDir + "/ACTIVITY.001\n"},
+      {{"-C", "/nonexistent-quillbay-board"}, &good.path(), 2, "", false,
+       "quillbay: cannot change to directory /nonexistent-quillbay-board: No such file or "
+       "directory\n"},
+      {{"--bogus"}, &good.path(), 2, "", false, "quillbay: unknown option --bogus\n" + kUsage},
+      {{"--check", "QUILLBAY.DAT"}, &good.path(), 2, "", false,
+       "quillbay: unexpected argument QUILLBAY.DAT\n" + kUsage},
+      {{"-C"}, &good.path(), 2, "", false, "quillbay: option -C needs a directory\n" + kUsage},
+      {{"--\x1b[2J\r\n"}, &good.path(), 2, "", false,
+       "quillbay: unknown option --\\x1b[2J\\x0d\\x0a\n" + kUsage},
+  };
+  const auto goodBefore = snapshot(good.path());
+  const auto failingBefore = snapshot(failing.path());
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{QUILLBAY_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+
+    ProgramRun run = ProgramRun::of(argv, *c.where);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.outLine) {
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "nothing painted";
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(snapshot(good.path()), goodBefore);
+    EXPECT_EQ(snapshot(failing.path()), failingBefore);
+  }
+}
+
+TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
+  ScratchDir board;
+  ScratchDir elsewhere;
+  put(board.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,MIA" + kCrLf);
+  put(board.path() / "ACTIVITY.001", "x" + kCrLf);
+  for (const std::vector<std::string>& option :
+       {std::vector<std::string>{"-C", board.path().string()},
+        std::vector<std::string>{"--directory", board.path().string()},
+        std::vector<std::string>{"-C" + board.path().parent_path().string(), "-C",
+                                 board.path().filename().string()}}) {
+    SCOPED_TRACE(option[0]);
+    fs::remove(board.path() / "QUILLBAY.ERR");
+    std::vector<std::string> argv{QUILLBAY_BINARY};
+    argv.insert(argv.end(), option.begin(), option.end());
+    ProgramRun run = ProgramRun::of(argv, elsewhere.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(readWholeFile(board.path() / "QUILLBAY.ERR").find("ACTIVITY.MIA"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(board.path() / "DAILYDL.BBS"));
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
