@@ -34,7 +34,8 @@ int CheckRun::run() {
   } catch (const Interrupted& interrupted) {
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
-    tell(item_ + ": " + FailureCause::of(failure));
+    tell(item_ + ": " + FailureCause::of(failure) +
+         FailureCause::cutNote(failure, {reportName_, "ACTIVITY." + currentExtension_}));
     tell("a run would fail and record in QUILLBAY.ERR: " +
          ErrorLog::messageFor(phase_, currentExtension_));
     return 1;
@@ -78,7 +79,7 @@ void CheckRun::steps() {
 }
 
 void CheckRun::checkReport(const std::string& reportBase) {
-  const std::string name = reportBase + ".BBS";
+  const std::string& name = reportName_ = reportBase + ".BBS";
   item_ = "report";
   const DosName dos = NameRules::canonical(name, files_, "create");
   std::string hostPath;

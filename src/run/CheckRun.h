@@ -48,6 +48,7 @@ class CheckRun {
   std::ostream& errors_;
   RunPhase phase_ = RunPhase::Startup;
   std::string item_;  // what is being checked, for the line of its failure
+  std::string reportName_;
   std::string currentExtension_;
   std::uint64_t downloads_ = 0;
   std::uint64_t logs_ = 0;

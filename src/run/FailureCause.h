@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,14 @@ class FailureCause {
   // an exception other than Failure, its what().
   static std::string of(const std::exception& failure);
   // The line of a failure that its route recorded: "quillbay: " + of(failure) +
-  // " (recorded in QUILLBAY.ERR as "message")". Not escaped, no line end.
-  static std::string routed(const std::exception& failure, std::string_view message);
+  // note + " (recorded in QUILLBAY.ERR as "message")". Not escaped, no line end.
+  static std::string routed(const std::exception& failure, std::string_view message,
+                            std::string_view note = {});
+  // When the host path that stopped failure ends in a part that one of names
+  // (as the system gave them) holds in a longer form, the words that say so:
+  // "; "public_html" is read as PUBLIC_H.TML (...)". Empty otherwise.
+  static std::string cutNote(const std::exception& failure,
+                             std::initializer_list<std::string_view> names);
 };
 
 }  // namespace quillbay

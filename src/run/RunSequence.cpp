@@ -57,7 +57,10 @@ int RunSequence::routeFailure(const std::exception& failure) {
   warnAboutLineEnds();
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
-    say(FailureCause::routed(failure, message));
+    say(FailureCause::routed(failure, message,
+                             FailureCause::cutNote(failure, {context_.ReportBase + ".BBS",
+                                                             "ACTIVITY." +
+                                                                 context_.CurrentExtension})));
     return kRouted;
   } catch (const Interrupted& interrupted) {
     closeQuietly();

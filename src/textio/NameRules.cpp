@@ -90,6 +90,29 @@ std::string canonicalPart(std::string_view part, std::string_view verb, std::str
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> NameRules::cutParts(std::string_view name) {
+  std::vector<std::pair<std::string, std::string>> cut;
+  std::string_view rest = name;
+  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (part.empty() || part == "." || part == "..") continue;
+    try {
+      std::string dos = canonicalPart(part, "", "");
+      std::string folded;
+      for (char c : part) folded += AsciiCase::upper(c);
+      if (folded.back() == '.') folded.pop_back();  // a point alone: no extension
+      if (folded != dos) cut.emplace_back(part, std::move(dos));
+    } catch (const Failure&) {
+      // A refused part is not cut; its refusal says why.
+    }
+  }
+  return cut;
+}
+
 DosName NameRules::canonical(std::string_view name, FileSystem& files, std::string_view verb) {
   DosName result;
   std::string_view rest = name;

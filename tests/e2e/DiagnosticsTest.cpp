@@ -84,7 +84,8 @@ TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
        "begins with a UTF-8 byte-order mark)"},
       {"a directory part of more than eight characters", "public_html\\NIGHTDL",
        "cannot create " + dosDir() + "\\PUBLIC_H.TML\\NIGHTDL.BBS: " + hostDir() +
-           "/PUBLIC_H.TML: No such file or directory"},
+           "/PUBLIC_H.TML: No such file or directory; \"public_html\" is read as PUBLIC_H.TML (a "
+           "DOS name keeps eight characters before its point and three after it)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,5 +111,14 @@ TEST_F(NameRulesTest, RefusedNamesFailTheOpenAndSayWhichRule) {
   }
 }
 
+TEST_F(NameRulesTest, CutPartsAreThoseRuleSixChangesBeyondCase) {
+  using Cut = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(NameRules::cutParts("public_html\\nightdl"), (Cut{{"public_html", "PUBLIC_H.TML"}}));
+  EXPECT_EQ(NameRules::cutParts("ACTIVITY.0012"), (Cut{{"ACTIVITY.0012", "ACTIVITY.001"}}));
+  EXPECT_EQ(NameRules::cutParts("C:\\bbs\\..\\.\\dailydl.bbs"), Cut{});
+  EXPECT_EQ(NameRules::cutParts("ACTIVITY."), Cut{}) << "the point alone names no extension";
+  EXPECT_EQ(NameRules::cutParts("DAILYDLXX.BBS"), Cut{}) << "refused, not cut";
+}
+
 }  // namespace
 }  // namespace quillbay
