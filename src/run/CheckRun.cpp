@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "config/ConfigFile.h"
 #include "host/Failure.h"
@@ -79,9 +79,9 @@ void CheckRun::steps() {
 }
 
 void CheckRun::checkReport(const std::string& reportBase) {
-  const std::string& name = reportName_ = reportBase + ".BBS";
+  reportName_ = reportBase + ".BBS";
   item_ = "report";
-  const DosName dos = NameRules::canonical(name, files_, "create");
+  const DosName dos = NameRules::canonical(reportName_, files_, "create");
   std::string hostPath;
   try {
     hostPath = files_.hostPath(dos);
