@@ -7,7 +7,8 @@
 // - mapped onto a scratch tree whose current directory lies two levels down, a
 //   name that does not climb out of the tree opens only files of the tree (each
 //   file holds its own path, so the file that was opened tells where it is), and
-//   a create makes exactly one file, inside the tree.
+//   a committed replacement makes exactly one file, inside the tree, and leaves
+//   nothing else behind.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,11 +83,13 @@ struct Tree {
     check(::chdir((root / "inner" / "work").c_str()) == 0);
   }
 
-  // Files whose name begins with Z, anywhere in the tree.
+  // Files whose name begins with Z or a point, anywhere in the tree.
   std::vector<fs::path> created() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.path().filename().string().front() == 'Z') found.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      char first = entry.path().filename().string().front();
+      if (first == 'Z' || first == '.') found.push_back(entry.path());
+    }
     return found;
   }
 };
@@ -153,7 +156,7 @@ void checkMapping(std::string_view name) {
   if (canonical.parts.back().front() != 'Z') return;
   bool made = true;
   try {
-    posix.create(canonical)->close();
+    posix.createReplacement(canonical)->commit();
   } catch (const quillbay::Failure&) {
     made = false;
   }

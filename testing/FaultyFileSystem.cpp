@@ -11,10 +11,11 @@ const char* const kDiskFull = "No space left on device";
 
 }  // namespace
 
-class FaultyFile : public File {
+class FaultyFile : public ReplacementFile {
  public:
-  FaultyFile(FaultyFileSystem& owner, std::unique_ptr<File> inner, std::string name)
-      : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {
+  FaultyFile(FaultyFileSystem& owner, std::unique_ptr<File> inner, ReplacementFile* replacement,
+             std::string name)
+      : owner_(owner), inner_(std::move(inner)), replacement_(replacement), name_(std::move(name)) {
     ++owner_.openFiles_;
   }
   ~FaultyFile() override {
@@ -57,6 +58,21 @@ class FaultyFile : public File {
     if (failed) throw Failure("close " + name_, kInjected);
   }
 
+  void commit() override {
+    if (replacement_ == nullptr) throw Failure("commit " + name_, "not a replacement");
+    if (!open_) {
+      replacement_->commit();  // the inner file raises as a closed one does
+      return;
+    }
+    open_ = false;
+    owner_.released();
+    if (owner_.enter(FaultyFileSystem::Kind::Commit, name_) == FaultyFileSystem::Fault::Fail) {
+      inner_->close();
+      throw Failure("commit " + name_, kInjected);
+    }
+    replacement_->commit();
+  }
+
  private:
   void fail(FaultyFileSystem::Kind kind) {
     if (owner_.enter(kind, name_) == FaultyFileSystem::Fault::Fail)
@@ -65,6 +81,7 @@ class FaultyFile : public File {
 
   FaultyFileSystem& owner_;
   std::unique_ptr<File> inner_;
+  ReplacementFile* replacement_;  // inner_ when it is a replacement, else null
   std::string name_;
   bool open_ = true;
 };
@@ -90,29 +107,22 @@ FaultyFileSystem::Fault FaultyFileSystem::enter(Kind kind, const std::string& na
 
 std::unique_ptr<File> FaultyFileSystem::open(Kind kind, const DosName& name) {
   std::string text = name.text();
-  if (enter(kind, text) != Fault::None)
-    throw Failure((kind == Kind::Create ? "create " : "open ") + text, kInjected);
-  std::unique_ptr<File> file;
-  switch (kind) {
-    case Kind::OpenRead:
-      file = inner_.openRead(name);
-      break;
-    case Kind::Create:
-      file = inner_.create(name);
-      break;
-    default:
-      file = inner_.openReadWrite(name);
-      break;
-  }
-  return std::make_unique<FaultyFile>(*this, std::move(file), std::move(text));
+  if (enter(kind, text) != Fault::None) throw Failure("open " + text, kInjected);
+  std::unique_ptr<File> file =
+      kind == Kind::OpenRead ? inner_.openRead(name) : inner_.openReadWrite(name);
+  return std::make_unique<FaultyFile>(*this, std::move(file), nullptr, std::move(text));
 }
 
 std::unique_ptr<File> FaultyFileSystem::openRead(const DosName& name) {
   return open(Kind::OpenRead, name);
 }
 
-std::unique_ptr<File> FaultyFileSystem::create(const DosName& name) {
-  return open(Kind::Create, name);
+std::unique_ptr<ReplacementFile> FaultyFileSystem::createReplacement(const DosName& name) {
+  std::string text = name.text();
+  if (enter(Kind::Create, text) != Fault::None) throw Failure("create " + text, kInjected);
+  std::unique_ptr<ReplacementFile> file = inner_.createReplacement(name);
+  ReplacementFile* replacement = file.get();
+  return std::make_unique<FaultyFile>(*this, std::move(file), replacement, std::move(text));
 }
 
 std::unique_ptr<File> FaultyFileSystem::openReadWrite(const DosName& name) {
@@ -143,6 +153,8 @@ std::string_view FaultyFileSystem::kindName(Kind kind) {
       return "size";
     case Kind::Close:
       return "close";
+    case Kind::Commit:
+      return "commit";
   }
   return "?";
 }

@@ -22,7 +22,8 @@ class FaultyFileSystem : public FileSystem {
     ShortWritesFromHereOn,  // every write from operation k on is cut short (a full disk)
   };
 
-  enum class Kind { OpenRead, Create, OpenReadWrite, Read, Write, Seek, Size, Close };
+  // Create is createReplacement; Commit is the commit of its file.
+  enum class Kind { OpenRead, Create, OpenReadWrite, Read, Write, Seek, Size, Close, Commit };
 
   struct Operation {
     Kind kind;
@@ -38,7 +39,8 @@ class FaultyFileSystem : public FileSystem {
   // closes the inner file first, so the handle is released, then raises. A short
   // write hands the first half of its bytes (rounded down) to the inner file and
   // then raises, as a full disk does; the modes for short writes leave every
-  // other operation alone.
+  // other operation alone. A failed commit closes the inner file, which throws
+  // the replacement away, then raises.
   void failAt(int k, Mode mode);
 
   // File operations numbered so far; a close of a file already closed does
@@ -55,7 +57,7 @@ class FaultyFileSystem : public FileSystem {
   static std::string_view kindName(Kind kind);
 
   std::unique_ptr<File> openRead(const DosName& name) override;
-  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   // Forwarded; not a file operation.
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }

@@ -8,7 +8,7 @@ namespace quillbay {
 
 namespace {
 
-class MemoryFile : public File {
+class MemoryFile : public ReplacementFile {
  public:
   MemoryFile(std::shared_ptr<std::string> bytes, std::vector<std::string>& record,
              std::shared_ptr<int> openCount)
@@ -49,6 +49,18 @@ class MemoryFile : public File {
     record_.push_back("close");
   }
 
+  void commit() override { throw Failure("commit", "not a replacement"); }
+
+ protected:
+  // Closes without a record line; false when the file was closed already.
+  bool release() {
+    if (!open_) return false;
+    open_ = false;
+    --*openCount_;
+    return true;
+  }
+  const std::shared_ptr<std::string>& bytes() const { return bytes_; }
+
  private:
   std::shared_ptr<std::string> bytes_;
   std::vector<std::string>& record_;
@@ -58,6 +70,39 @@ class MemoryFile : public File {
 };
 
 }  // namespace
+
+// The new file of a replacement, kept under a temporary key that no DOS name
+// can reach (its part starts with a point) until commit moves it over the
+// file it replaces.
+class MemoryReplacementFile : public MemoryFile {
+ public:
+  MemoryReplacementFile(MemoryFileSystem& owner, std::string key, std::string temporary)
+      : MemoryFile(owner.files_.at(temporary), owner.record_, owner.openCount_),
+        owner_(owner),
+        key_(std::move(key)),
+        temporary_(std::move(temporary)) {}
+  ~MemoryReplacementFile() override {
+    if (release()) owner_.files_.erase(temporary_);
+  }
+
+  void close() override {
+    if (!release()) return;
+    owner_.files_.erase(temporary_);
+    owner_.record_.push_back("discard");
+  }
+
+  void commit() override {
+    if (!release()) throw Failure("commit " + key_, "not open");
+    owner_.files_[key_] = bytes();
+    owner_.files_.erase(temporary_);
+    owner_.record_.push_back("commit");
+  }
+
+ private:
+  MemoryFileSystem& owner_;
+  std::string key_;
+  std::string temporary_;
+};
 
 MemoryFileSystem::MemoryFileSystem(std::vector<std::string> currentDirectory)
     : currentDirectory_(std::move(currentDirectory)), openCount_(std::make_shared<int>(0)) {
@@ -142,20 +187,22 @@ std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {
   return openFile(key);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(const DosName& name) {
+std::unique_ptr<ReplacementFile> MemoryFileSystem::createReplacement(const DosName& name) {
   std::string key = keyFor(name);
-  record_.push_back("create " + key);
+  record_.push_back("createReplacement " + key);
   if (name.drive != 'C') throw Failure("create " + name.text(), "no such drive");
   if (directories_.count(key) != 0) throw Failure("create " + name.text(), "Is a directory");
   if (directories_.count(parentOf(key)) == 0)
     throw Failure("create " + name.text(), "No such file or directory");
-  auto found = files_.find(key);
-  if (found == files_.end()) {
-    files_[key] = std::make_shared<std::string>();
-  } else {
-    found->second->clear();
-  }
-  return openFile(key);
+  std::string temporary = parentOf(key) + "\\.quillbay-" + std::to_string(++replacements_) + ".tmp";
+  files_[temporary] = std::make_shared<std::string>();
+  return std::make_unique<MemoryReplacementFile>(*this, key, temporary);
+}
+
+std::vector<std::string> MemoryFileSystem::fileNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : files_) names.push_back(entry.first);
+  return names;
 }
 
 std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {

@@ -27,13 +27,18 @@ class MemoryFileSystem : public FileSystem {
   bool hasFile(const std::string& path) const;
   void makeDirectory(const std::string& path);
 
+  // Every file's canonical name ("C:\board\DAILYDL.BBS"), the new files of
+  // unfinished replacements included, in byte order.
+  std::vector<std::string> fileNames() const;
+
   // One line per call: "openRead C:\board\QUILLBAY.DAT", "read 512", ...
   const std::vector<std::string>& record() const { return record_; }
   // Files opened and not yet closed.
   int openFiles() const { return *openCount_; }
 
   std::unique_ptr<File> openRead(const DosName& name) override;
-  std::unique_ptr<File> create(const DosName& name) override;
+  // The new file lives under "<directory>\.quillbay-<n>.tmp" until commit.
+  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   // "/board/QUILLBAY.DAT" for C:\board\QUILLBAY.DAT; raises for another drive
   // and when the file's directory is missing. Not recorded.
@@ -42,6 +47,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> currentDirectory(char drive) override;
 
  private:
+  friend class MemoryReplacementFile;
   std::string keyFor(const DosName& name) const;
   std::string keyForPath(const std::string& path) const;
   std::string parentOf(const std::string& key) const;
@@ -52,6 +58,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories_;
   std::vector<std::string> record_;
   std::shared_ptr<int> openCount_;
+  int replacements_ = 0;
 };
 
 }  // namespace quillbay

@@ -10,6 +10,7 @@
 
 #include "host/DosName.h"
 #include "host/File.h"
+#include "host/ReplacementFile.h"
 
 namespace quillbay {
 
@@ -22,8 +23,12 @@ class FileSystem {
 
   // Opens an existing file for reading, at position 0.
   virtual std::unique_ptr<File> openRead(const DosName& name) = 0;
-  // Creates a file, or empties an existing one, for writing from position 0.
-  virtual std::unique_ptr<File> create(const DosName& name) = 0;
+  // Starts a new file, written from position 0, that is to replace name: the
+  // existing file that name matches, or a new file under the upper-case name.
+  // The earlier file is not touched before commit. Raises when the directory is
+  // missing, when name resolves to anything but a regular file, or when the
+  // host refuses.
+  virtual std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) = 0;
   // Opens a file for reading and writing at position 0; a missing file is
   // created empty. The caller holds an exclusive lock on the file from the open
   // to the close; the open waits while another process holds it.

@@ -30,8 +30,9 @@ class ReportWriter : public DownloadSink {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // Creates or replaces reportBase + ".BBS", shows the report line and writes
-  // the header; NameRow starts empty.
+  // Starts the new report that is to replace reportBase + ".BBS", shows the
+  // report line and writes the header; NameRow starts empty. The earlier report
+  // stays as it was until commit().
   void open(std::string_view reportBase);
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
@@ -40,7 +41,10 @@ class ReportWriter : public DownloadSink {
   // then the footer with downloadTotal and time12, the start time. Does not
   // close.
   void finish(std::uint64_t downloadTotal, std::string_view time12);
-  // Writes out and closes the report; does nothing when it is not open.
+  // Writes out the finished report and puts it in place of the earlier one.
+  void commit();
+  // Throws an uncommitted report away, leaving the earlier one as it was; does
+  // nothing when no report is open.
   void close();
   bool isOpen() const { return writer_.isOpen(); }
   // The names waiting to be written as one row; an empty text is a free slot.

@@ -39,7 +39,7 @@ int RunSequence::run() {
     steps();
     return kFinished;
   } catch (const Interrupted& interrupted) {
-    // The report keeps what was written so far; no route, no error line.
+    // The earlier report stays; no route, no error line.
     closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
@@ -53,7 +53,8 @@ int RunSequence::routeFailure(const std::exception& failure) {
     closeQuietly();
     return kUnrouted;
   }
-  const std::string message = ErrorLog::messageFor(context_.RunPhase, context_.CurrentExtension);
+  const std::string message =
+      ErrorLog::recordText(ErrorLog::messageFor(context_.RunPhase, context_.CurrentExtension));
   warnAboutLineEnds();
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
@@ -119,6 +120,9 @@ void RunSequence::steps() {
 
   report_.finish(context_.DownloadTotal, context_.Time12);
   context_.reportLine.markDone();
+  // Only a finished report replaces the earlier one; every other ending throws
+  // the new one away.
+  report_.commit();
   closeOpenFiles();
 
   screen_.hold(3);

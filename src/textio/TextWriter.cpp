@@ -20,6 +20,7 @@ TextWriter::TextWriter(FileSystem& files) : files_(files) {}
 
 void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
   file_ = std::move(file);
+  replacement_ = nullptr;
   name_.assign(path);
   used_ = 0;
   column_ = 0;
@@ -27,7 +28,10 @@ void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
 
 void TextWriter::openOutput(std::string_view path) {
   close();
-  attach(files_.create(NameRules::canonical(path, files_, "create")), path);
+  std::unique_ptr<ReplacementFile> file = files_.createReplacement(NameRules::canonical(path, files_, "create"));
+  ReplacementFile* replacement = file.get();
+  attach(std::move(file), path);
+  replacement_ = replacement;
 }
 
 void TextWriter::openAppend(std::string_view path) {
@@ -104,12 +108,39 @@ void TextWriter::writeLine(std::string_view text) {
 
 void TextWriter::writeNumber(std::uint64_t count) { write(numberText(count)); }
 
+void TextWriter::commit() {
+  if (replacement_ == nullptr) throw Failure("write " + name_, "no output file open");
+  std::unique_ptr<File> file = std::move(file_);
+  ReplacementFile* replacement = replacement_;
+  replacement_ = nullptr;
+  std::size_t n = used_;
+  used_ = 0;
+  column_ = 0;
+  try {
+    if (n != 0) replacement->write(buffer_, n);
+  } catch (...) {
+    try {
+      replacement->close();
+    } catch (...) {
+      // The write's failure is the one to report.
+    }
+    throw;
+  }
+  replacement->commit();
+}
+
 void TextWriter::close() {
   if (!file_) return;
   std::unique_ptr<File> file = std::move(file_);
   std::size_t n = used_;
   used_ = 0;
   column_ = 0;
+  if (replacement_ != nullptr) {
+    // An output file that was not committed is thrown away with its buffer.
+    replacement_ = nullptr;
+    file->close();
+    return;
+  }
   try {
     if (n != 0) file->write(buffer_, n);
   } catch (...) {

@@ -1,7 +1,9 @@
 // TextWriter writes a DOS text file item by item: zone items padded to the next
 // 14-column zone, joined items, line-ending items (CR LF) and numbers, through a
-// 512-byte buffer that reaches the file a block at a time and at the close. Every
-// refusal of the host raises a Failure; what was handed over before it stays.
+// 512-byte buffer that reaches the file a block at a time and at the close. An
+// output file replaces the earlier one only when committed whole; an appended
+// file keeps what was handed over before a refusal. Every refusal of the host
+// raises a Failure.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates the file or empties an existing one.
+  // Starts a new file that replaces the file of that name at commit(); until
+  // then the earlier file stays as it was, or stays absent.
   void openOutput(std::string_view path);
   // Opens for appending at the first Ctrl-Z of the last 128 bytes, or at the end;
   // creates the file when missing. The file is never shortened.
@@ -36,8 +39,13 @@ class TextWriter {
   void writeZoned(std::string_view text);
   void writeLine(std::string_view text);
   void writeNumber(std::uint64_t count);
-  // Writes out the buffer and closes. The file is released even when the write
-  // raises. Does nothing when no file is open.
+  // Writes out the buffer of an output file and puts the file in place of the
+  // earlier one, whole. Raises when the host refuses; the new file is then gone
+  // and the earlier one stays.
+  void commit();
+  // Closes the file: an appended file gets its buffer written out first (the
+  // file is released even when that raises); an output file that was not
+  // committed is thrown away. Does nothing when no file is open.
   void close();
   bool isOpen() const { return file_ != nullptr; }
 
@@ -52,6 +60,7 @@ class TextWriter {
 
   FileSystem& files_;
   std::unique_ptr<File> file_;
+  ReplacementFile* replacement_ = nullptr;  // file_ when it is an output file
   std::string name_;
   char buffer_[kBlock];
   std::size_t used_ = 0;

@@ -131,7 +131,7 @@ TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(readWholeFile(board.path() / "QUILLBAY.ERR").find("ACTIVITY.MIA"),
               std::string::npos);
-    EXPECT_TRUE(fs::exists(board.path() / "DAILYDL.BBS"));
+    EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS")) << "a failed run makes no report";
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   }
 }

@@ -164,8 +164,8 @@ TEST_F(DiagnosticsTest, ControlBytesOfAnExtensionReachStandardErrorEscapedOnOneL
   EXPECT_EQ(result.err,
             "quillbay: cannot open ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b: the DOS name rules refuse it: "
             "part \"ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b\" holds a control byte (recorded in "
-            "QUILLBAY.ERR as \"QUILLBAY could not find ACTIVITY.\\x1b[2J\\x0d\\x0a\\x9b\")\n");
-  EXPECT_TRUE(fs::exists(board.path() / "QUILLBAY.ERR"));
+            "QUILLBAY.ERR as \"QUILLBAY could not find ACTIVITY.\\x1b[2J^M^J\\x9b\")\n");
+  EXPECT_NE(get("QUILLBAY.ERR").find("ACTIVITY.\x1b[2J^M^J\x9b\r\n---"), std::string::npos);
 }
 
 }  // namespace

@@ -78,16 +78,6 @@ class HostileInputTest : public ::testing::Test {
     EXPECT_TRUE(areErrorLines(errors, message)) << errors;
   }
 
-  // A report of its four header lines alone (253 bytes; the date varies).
-  static bool isHeaderOnly(const std::string& report) {
-    const std::string start = "@CLS@ @NOSTOP@" + kCrLf + "@09@" + std::string(79, '\xCD') +
-                              kCrLf + "@0E@ These files were downloaded on ";
-    const std::string end = " from: @0F@ @BBS@" + kCrLf + "@09@" + std::string(79, '\xC4') +
-                            "@0A@" + kCrLf;
-    return report.size() == 253 && report.compare(0, start.size(), start) == 0 &&
-           report.compare(report.size() - end.size(), end.size(), end) == 0;
-  }
-
   ScratchDir board;
 };
 
@@ -116,9 +106,8 @@ TEST_F(HostileInputTest, LogOfOneHundredMebibyteLineEndsThroughItsRouteInBounded
   RecordProperty("baseline_kib", std::to_string(baseline));
   EXPECT_LT(peak - baseline, 16 * 1024) << "peak " << peak << " KiB, baseline " << baseline;
   EXPECT_EQ(fs::file_size(board.path() / "ACTIVITY.001"), 100u << 20);
-  // The line is refused before any name is found: the report holds its header.
-  EXPECT_TRUE(isHeaderOnly(get("DAILYDL.BBS")));
-  EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "DAILYDL.BBS", kErr}));
+  // The run failed, so no report takes the place of the missing one.
+  EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", kErr}));
 }
 
 TEST_F(HostileInputTest, GarbageAndNulFloodLogsAreScannedToTheirEnd) {
@@ -163,20 +152,18 @@ TEST_F(HostileInputTest, HostileConfigurationsTakeTheirRoutesAndCreateNothing) {
     const char* name;
     std::string config;
     std::string message;
-    bool report;  // the report is created (header only) before the failure
   } cases[] = {
       {"first line of a mebibyte", std::string(1 << 20, 'A') + kCrLf + "001" + kCrLf,
-       "QUILLBAY.DAT is missing [path][filename]", false},
-      {"a mebibyte of NUL bytes", std::string(1 << 20, '\0'), kNoExtensions, false},
-      {"report base of every byte", garbage + kCrLf + "001" + kCrLf, kNoExtensions, false},
-      {"report base above the root", climb + "DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions,
-       false},
+       "QUILLBAY.DAT is missing [path][filename]"},
+      {"a mebibyte of NUL bytes", std::string(1 << 20, '\0'), kNoExtensions},
+      {"report base of every byte", garbage + kCrLf + "001" + kCrLf, kNoExtensions},
+      {"report base above the root", climb + "DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions},
       {"report directory missing", "C:\\NO\\SUCH\\DIR\\DAILYDL" + kCrLf + "001" + kCrLf,
-       kNoExtensions, false},
-      {"drive D: with a path", "D:\\BBS\\DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions, false},
-      {"drive D: relative", "d:DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions, false},
+       kNoExtensions},
+      {"drive D: with a path", "D:\\BBS\\DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions},
+      {"drive D: relative", "d:DAILYDL" + kCrLf + "001" + kCrLf, kNoExtensions},
       {"first extension an escape sequence", "DAILYDL" + kCrLf + "\x1b[2J\x1b]0;X\x07" + kCrLf,
-       kNoExtensions, true},
+       kNoExtensions},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,10 +176,6 @@ TEST_F(HostileInputTest, HostileConfigurationsTakeTheirRoutesAndCreateNothing) {
     expectRoute(run(), c.message);
     std::set<std::string> after = before;
     after.insert(kErr);
-    if (c.report) {
-      after.insert("DAILYDL.BBS");
-      EXPECT_TRUE(isHeaderOnly(get("DAILYDL.BBS")));
-    }
     EXPECT_EQ(left(), after) << "no other file, no directory";
     EXPECT_EQ(get("QUILLBAY.DAT"), c.config);
   }
@@ -227,9 +210,7 @@ TEST_F(HostileInputTest, LogNamesThatCannotBeOpenedTakeTheLogScanRoute) {
     put("ACTIVITY.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
 
     expectRoute(run(), "QUILLBAY could not find ACTIVITY." + extension);
-    EXPECT_TRUE(isHeaderOnly(get("DAILYDL.BBS")));
-    EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "ACTIVITY.FIF",
-                                             "DAILYDL.BBS", kErr}));
+    EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "ACTIVITY.FIF", kErr}));
   }
 }
 
@@ -247,9 +228,9 @@ TEST_F(HostileInputTest, ReportNameThatIsADirectoryTakesTheRoute) {
   EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "dailydl.bbs", kErr}));
 }
 
-TEST_F(HostileInputTest, ErrorLogThatIsADirectoryEndsWithTwoAndKeepsTheReport) {
+TEST_F(HostileInputTest, ErrorLogThatIsADirectoryEndsWithTwoAndLeavesNoReport) {
   // The route cannot write its lines: one line on standard error, status 2, and
-  // the report still closed with its header.
+  // no report.
   put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
   put("ACTIVITY.001", "");
   fs::create_directory(board.path() / kErr);
@@ -260,7 +241,7 @@ TEST_F(HostileInputTest, ErrorLogThatIsADirectoryEndsWithTwoAndKeepsTheReport) {
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_TRUE(fs::is_directory(board.path() / kErr));
   EXPECT_TRUE(fs::is_empty(board.path() / kErr));
-  EXPECT_TRUE(isHeaderOnly(get("DAILYDL.BBS")));
+  EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", kErr}));
 }
 
 }  // namespace

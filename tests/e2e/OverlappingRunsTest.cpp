@@ -1,8 +1,10 @@
 // Runs of the real program that overlap in one board directory: every failing
-// run adds its two lines to QUILLBAY.ERR whole.
+// run adds its two lines to QUILLBAY.ERR whole, and finishing runs leave one
+// complete report and nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,51 @@ TEST(OverlappingRunsTest, FiftyFailingRunsAtOnceAddOneHundredWholeLines) {
     EXPECT_TRUE(isDatedLine(lines[i], "QUILLBAY.DAT not found")) << i << ": " << lines[i];
     EXPECT_EQ(lines[i + 1], std::string(79, '-')) << i + 1;
   }
+}
+
+// The report with its two clock texts (the date of the header, the start time
+// of the footer) blanked out, since runs may straddle a minute.
+std::string withoutClockTexts(std::string report) {
+  for (const auto& [before, after] : {std::pair<std::string, std::string>{"downloaded on ", " from:"},
+                                      {"downloaded as of ", kCrLf}}) {
+    std::size_t start = report.find(before);
+    if (start == std::string::npos) continue;
+    start += before.size();
+    std::size_t end = report.find(after, start);
+    if (end != std::string::npos) report.replace(start, end - start, "#");
+  }
+  return report;
+}
+
+std::set<std::string> namesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(OverlappingRunsTest, TenFinishingRunsAtOnceLeaveOneCompleteReport) {
+  // Ten runs on one board and one on a board of its own, all at once; each
+  // finished run holds its screen for five seconds, so they overlap whole.
+  ScratchDir shared;
+  ScratchDir alone;
+  for (const fs::path& board : {shared.path(), alone.path()}) {
+    for (const char* name : {"QUILLBAY.DAT", "activity.001", "ACTIVITY.002", "ACTIVITY.003"})
+      fs::copy_file(fs::path(QUILLBAY_SOURCE_DIR) / "examples" / name, board / name);
+  }
+  std::ofstream(shared.path() / "DAILYDL.BBS", std::ios::binary) << "an earlier report" << kCrLf;
+  const std::set<std::string> before = namesIn(shared.path());
+
+  std::vector<pid_t> started;
+  started.push_back(ProgramRun::start({QUILLBAY_BINARY}, alone.path()));
+  for (int i = 0; i < 10; ++i) started.push_back(ProgramRun::start({QUILLBAY_BINARY}, shared.path()));
+  for (pid_t pid : started) EXPECT_EQ(pid < 0 ? -1 : ProgramRun::waitFor(pid), 0);
+
+  const std::string single = readWholeFile(alone.path() / "DAILYDL.BBS");
+  ASSERT_EQ(single.substr(single.size() - 9), "@PAUSE@\r\n");
+  EXPECT_EQ(withoutClockTexts(readWholeFile(shared.path() / "DAILYDL.BBS")),
+            withoutClockTexts(single));
+  EXPECT_EQ(namesIn(shared.path()), before) << "no temporary file is left";
 }
 
 }  // namespace

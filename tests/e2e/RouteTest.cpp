@@ -55,17 +55,13 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     const char* name;
     const char* config;  // nullptr: no QUILLBAY.DAT
     const char* message;
-    bool reportReplaced;
   } cases[] = {
-      {"no configuration", nullptr, "QUILLBAY.DAT not found", false},
-      {"first line begins with 0", "0\r\n001\r\n", "QUILLBAY.DAT is missing [path][filename]",
-       false},
-      {"Unix line ends", "DAILYDL\n001\n", "QUILLBAY.DAT is missing ACTIVITY log extension(s)",
-       false},
+      {"no configuration", nullptr, "QUILLBAY.DAT not found"},
+      {"first line begins with 0", "0\r\n001\r\n", "QUILLBAY.DAT is missing [path][filename]"},
+      {"Unix line ends", "DAILYDL\n001\n", "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
       {"first log missing", "dailydl\r\nnone\r\n",
-       "QUILLBAY.DAT is missing ACTIVITY log extension(s)", true},
-      {"second log missing", "DAILYDL\r\n001,MIA\r\n", "QUILLBAY could not find ACTIVITY.MIA",
-       true},
+       "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
+      {"second log missing", "DAILYDL\r\n001,MIA\r\n", "QUILLBAY could not find ACTIVITY.MIA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,9 +83,11 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
         << run.err;
     std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
     EXPECT_TRUE(areErrorLines(errors, c.message)) << errors;
-    std::string report = readWholeFile(board.path() / "dailydl.bbs");
-    EXPECT_EQ(report == "older report", !c.reportReplaced) << report;
-    EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS")) << "the existing name is reused";
+    // Only a finished report replaces the earlier one.
+    EXPECT_EQ(readWholeFile(board.path() / "dailydl.bbs"), "older report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(board.path()), fs::directory_iterator()),
+              c.config ? 4 : 3)
+        << "QUILLBAY.ERR and nothing else is new";
   }
 }
 

@@ -61,7 +61,7 @@ class ReportWriterTest : public ::testing::Test, protected ReportRig {
 
   std::string finishAndRead() {
     report.finish(total, time12);
-    report.close();
+    report.commit();
     return files.file("DAILYDL.BBS");
   }
 
@@ -142,11 +142,21 @@ TEST_F(ReportWriterTest, ARowIsWrittenWhenItsFifthSlotFills) {
   EXPECT_EQ(ticks(), 6);
   for (const std::string& slot : report.nameRow()) EXPECT_EQ(slot, "");
   add("F.ZIP");
-  // Stopping here, as a failed run does, leaves the header and the full row.
-  report.close();
+  // Committed here: the header and the full row; F.ZIP still waits.
+  report.commit();
   EXPECT_EQ(files.file("DAILYDL.BBS"), header() + "A.ZIP" + blanks(9) + "B.ZIP" + blanks(9) +
                                            "C.ZIP" + blanks(9) + "D.ZIP" + blanks(9) + "E.ZIP" +
                                            kCrLf);
+}
+
+TEST_F(ReportWriterTest, AReportClosedUnfinishedLeavesTheEarlierOne) {
+  files.setFile("DAILYDL.BBS", "earlier report");
+  open();
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP", "F.ZIP"}) add(name);
+  report.close();
+  EXPECT_FALSE(report.isOpen());
+  EXPECT_EQ(files.file("DAILYDL.BBS"), "earlier report");
+  EXPECT_EQ(files.fileNames(), std::vector<std::string>{"C:\\board\\DAILYDL.BBS"});
 }
 
 TEST_F(ReportWriterTest, LargeTotalsAreWrittenInExponentForm) {

@@ -1,8 +1,8 @@
 // Fails every file operation of a whole run in turn, once, from there on, and
 // as a short write (a full disk), and checks what each run leaves behind: the
 // route of the phase in force, exactly two new lines in QUILLBAY.ERR, the
-// configuration and the logs untouched, the report a clean prefix holding every
-// complete item written before the failure, and no file left open.
+// configuration and the logs untouched, the earlier report exactly as it was
+// (or still absent), no new file but QUILLBAY.ERR, and no file left open.
 #include "run/RunSequence.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,6 @@ using Mode = FaultyFileSystem::Mode;
 
 const std::string kCrLf = "\r\n";
 const std::string kReportName = "DAILYDL.BBS";
-constexpr std::size_t kBlock = 512;  // what the writers hand over at a time
 
 // What the run's context said when one file operation was made.
 struct Moment {
@@ -49,7 +48,7 @@ class ObservingFileSystem : public FileSystem {
   const std::vector<Moment>& moments() const { return moments_; }
 
   std::unique_ptr<File> openRead(const DosName& name) override;
-  std::unique_ptr<File> create(const DosName& name) override;
+  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   std::string hostPath(const DosName& name) override { return faulty_.hostPath(name); }
   char currentDrive() override { return faulty_.currentDrive(); }
@@ -86,10 +85,11 @@ class ObservingFileSystem : public FileSystem {
   std::vector<Moment> moments_;
 };
 
-class ObservedFile : public File {
+class ObservedFile : public ReplacementFile {
  public:
-  ObservedFile(ObservingFileSystem& files, std::unique_ptr<File> inner)
-      : files_(files), inner_(std::move(inner)) {}
+  ObservedFile(ObservingFileSystem& files, std::unique_ptr<File> inner,
+               ReplacementFile* replacement = nullptr)
+      : files_(files), inner_(std::move(inner)), replacement_(replacement) {}
   std::size_t read(char* buffer, std::size_t n) override {
     return files_.observe([&] { return inner_->read(buffer, n); });
   }
@@ -105,17 +105,23 @@ class ObservedFile : public File {
   void close() override {
     files_.observe([&] { inner_->close(); });
   }
+  void commit() override {
+    files_.observe([&] { replacement_->commit(); });
+  }
 
  private:
   ObservingFileSystem& files_;
   std::unique_ptr<File> inner_;
+  ReplacementFile* replacement_;
 };
 
 std::unique_ptr<File> ObservingFileSystem::openRead(const DosName& name) {
   return std::make_unique<ObservedFile>(*this, observe([&] { return faulty_.openRead(name); }));
 }
-std::unique_ptr<File> ObservingFileSystem::create(const DosName& name) {
-  return std::make_unique<ObservedFile>(*this, observe([&] { return faulty_.create(name); }));
+std::unique_ptr<ReplacementFile> ObservingFileSystem::createReplacement(const DosName& name) {
+  std::unique_ptr<ReplacementFile> file = observe([&] { return faulty_.createReplacement(name); });
+  ReplacementFile* replacement = file.get();
+  return std::make_unique<ObservedFile>(*this, std::move(file), replacement);
 }
 std::unique_ptr<File> ObservingFileSystem::openReadWrite(const DosName& name) {
   return std::make_unique<ObservedFile>(*this,
@@ -185,6 +191,7 @@ struct Outcome {
   int status = -1;
   std::string errors;
   std::map<std::string, std::string> files;  // every file of the board afterwards
+  std::vector<std::string> names;            // every file name afterwards
   std::vector<FaultyFileSystem::Operation> log;
   std::vector<Moment> moments;  // only for an observed run
   int faults = 0;
@@ -214,6 +221,9 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   outcome.errors = errors.str();
   for (const auto& entry : files)
     if (memory.hasFile(entry.first)) outcome.files[entry.first] = memory.file(entry.first);
+  for (const char* name : {"QUILLBAY.ERR", "DAILYDL.BBS"})
+    if (memory.hasFile(name)) outcome.files[name] = memory.file(name);
+  outcome.names = memory.fileNames();
   outcome.log = faulty.log();
   outcome.moments = observer.moments();
   outcome.faults = faulty.faults();
@@ -230,7 +240,7 @@ bool isReport(const FaultyFileSystem::Operation& op, Kind kind) {
 struct Sweep {
   std::map<std::string, std::string> files;
   Outcome clean;
-  std::size_t createAt = 0;  // the operation that creates the report
+  std::size_t createAt = 0;  // the operation that creates the new report
   std::size_t routeFrom = 0;  // the first operation of the route (0: the run finishes)
 
   explicit Sweep(std::map<std::string, std::string> boardFiles) : files(std::move(boardFiles)) {
@@ -262,32 +272,12 @@ struct Sweep {
     return 0;
   }
 
-  // Report bytes handed over before operation f: a whole block per write, but
-  // the last one at the close.
-  std::size_t handedOverBefore(std::size_t f) const {
-    std::size_t writes = 0;
-    for (std::size_t j = 1; j < f; ++j) writes += isReport(clean.log[j - 1], Kind::Write);
-    return std::min(kBlock * writes, cleanReport().size());
-  }
-
-  // The report after a fault at f that hits nothing else: the blocks handed over
-  // before it, half of a block cut short, or, when the fault was not the
-  // report's own, every complete item written before it (header and complete
-  // name rows) written out at the route's close.
-  std::string reportAfter(std::size_t f, bool shortWrite) const {
-    const std::string& report = cleanReport();
-    if (f <= createAt) return files.at(kReportName);
-    const FaultyFileSystem::Operation& op = clean.log[f - 1];
-    if (isReport(op, Kind::Close)) return report;
-    if (isReport(op, Kind::Write)) {
-      std::size_t before = handedOverBefore(f);
-      std::size_t block = std::min(kBlock, report.size() - before);
-      return report.substr(0, before + (shortWrite ? block / 2 : 0));
-    }
-    std::size_t lines = 4 + clean.moments[f - 1].total / 5;
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < lines; ++i) end = report.find(kCrLf, end) + 2;
-    return report.substr(0, end);
+  // The file names a failed run leaves: the board's, and QUILLBAY.ERR.
+  std::vector<std::string> namesAfterAFailure() const {
+    MemoryFileSystem memory;
+    for (const auto& entry : files) memory.setFile(entry.first, entry.second);
+    memory.setFile("QUILLBAY.ERR", "");
+    return memory.fileNames();
   }
 };
 
@@ -298,10 +288,10 @@ class FaultSweepTest : public ::testing::Test {
     const std::string oldErr = s.files.at("QUILLBAY.ERR");
     const std::string errBase = oldErr.substr(0, oldErr.size() - 1);  // without its Ctrl-Z
     int runs = 0;
+    const std::vector<std::string> names = s.namesAfterAFailure();
     for (Mode mode : {Mode::FailOnce, Mode::FailFromHereOn, Mode::ShortWriteOnce,
                       Mode::ShortWritesFromHereOn}) {
       bool repeats = mode == Mode::FailFromHereOn || mode == Mode::ShortWritesFromHereOn;
-      bool shortWrite = mode == Mode::ShortWriteOnce || mode == Mode::ShortWritesFromHereOn;
       for (int k = 1; k <= s.operations(); ++k) {
         const FaultyFileSystem::Operation& op = s.clean.log[k - 1];
         SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", operation " +
@@ -322,6 +312,7 @@ class FaultSweepTest : public ::testing::Test {
           EXPECT_EQ(got.faults, 0);
           EXPECT_EQ(got.status, s.clean.status);
           EXPECT_EQ(got.files, s.clean.files);
+          EXPECT_EQ(got.names, s.clean.names);
           continue;
         }
         EXPECT_GE(got.faults, 1);
@@ -351,17 +342,13 @@ class FaultSweepTest : public ::testing::Test {
           EXPECT_EQ(got.errors.find('\n'), got.errors.size() - 1) << got.errors;
         }
 
-        const std::string& report = got.files.at(kReportName);
-        std::string expected = s.reportAfter(f, shortWrite);
-        if (!repeats || f <= s.createAt) {
-          EXPECT_EQ(report, expected);
-        } else {
-          // Later closes may fail too: the report is a clean prefix of the
-          // finished one, holding at least the blocks handed over before f.
-          EXPECT_EQ(s.cleanReport().compare(0, report.size(), report), 0);
-          EXPECT_GE(report.size(), s.handedOverBefore(f));
-          EXPECT_LE(report.size(), expected.size());
+        // The earlier report is exactly as it was, or still absent, and no new
+        // report was left behind.
+        EXPECT_EQ(got.files.count(kReportName), s.files.count(kReportName));
+        if (s.files.count(kReportName)) {
+          EXPECT_EQ(got.files.at(kReportName), s.files.at(kReportName));
         }
+        EXPECT_EQ(got.names, names);
       }
     }
     RecordProperty("runs", runs);
@@ -411,6 +398,18 @@ TEST_F(FaultSweepTest, EveryOperationOfARoutedRunFailedInTurn) {
   ASSERT_EQ(s.clean.files.at("QUILLBAY.ERR"),
             errorLinesOfAnOlderFailure().substr(0, errorLinesOfAnOlderFailure().size() - 1) +
                 errorLines("QUILLBAY could not find ACTIVITY.003"));
+  sweep(s);
+}
+
+TEST_F(FaultSweepTest, EveryOperationOfARunWithoutAnEarlierReportFailedInTurn) {
+  // The same routed board with no report yet: after every failure there is
+  // still none.
+  std::map<std::string, std::string> files = board();
+  files.erase("ACTIVITY.003");
+  files.erase(kReportName);
+  Sweep s(files);
+  ASSERT_EQ(s.clean.status, RunSequence::kRouted);
+  EXPECT_EQ(s.clean.files.count(kReportName), 0u);
   sweep(s);
 }
 

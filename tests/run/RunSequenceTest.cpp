@@ -64,7 +64,7 @@ class RunSequenceTest : public ::testing::Test {
   bool blank = false;
 };
 
-TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay) {
+TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheEarlierReport) {
   const std::string noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
   struct Case {
     const char* name;
@@ -72,27 +72,26 @@ TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay
     bool firstLog;
     bool secondLog;
     std::string message;
-    bool reportTouched;  // whether the older report was replaced
-    std::string cause;   // what the errors stream says before the recorded message
+    std::string cause;  // what the errors stream says before the recorded message
   } cases[] = {
-      {"no configuration", nullptr, true, true, "QUILLBAY.DAT not found", false,
+      {"no configuration", nullptr, true, true, "QUILLBAY.DAT not found",
        R"(cannot open C:\board\QUILLBAY.DAT: No such file or directory)"},
-      {"empty configuration", "", true, true, "QUILLBAY.DAT is missing [path][filename]", false,
+      {"empty configuration", "", true, true, "QUILLBAY.DAT is missing [path][filename]",
        "cannot read QUILLBAY.DAT: end of data"},
       {"first line begins with 0", "0\r\n001\r\n", true, true,
-       "QUILLBAY.DAT is missing [path][filename]", false,
+       "QUILLBAY.DAT is missing [path][filename]",
        "cannot read QUILLBAY.DAT: the report path begins with 0"},
-      {"no extension", "DAILYDL\r\n", true, true, noExtensions, false,
+      {"no extension", "DAILYDL\r\n", true, true, noExtensions,
        "cannot read QUILLBAY.DAT: end of data"},
       {"report directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", true, true, noExtensions,
-       false, R"(cannot create C:\NOPE\DAILYDL.BBS: No such file or directory)"},
-      {"report base too long", "DAILYDLXX\r\n001\r\n", true, true, noExtensions, false,
+       R"(cannot create C:\NOPE\DAILYDL.BBS: No such file or directory)"},
+      {"report base too long", "DAILYDLXX\r\n001\r\n", true, true, noExtensions,
        "cannot create DAILYDLXX.BBS: the DOS name rules refuse it: part \"DAILYDLXX.BBS\" has "
        "more than eight characters before its point"},
-      {"first log missing", "DAILYDL\r\n001\r\n", false, true, noExtensions, true,
+      {"first log missing", "DAILYDL\r\n001\r\n", false, true, noExtensions,
        R"(cannot open C:\board\ACTIVITY.001: No such file or directory)"},
       {"second log missing", "DAILYDL\r\n001,002\r\n", true, false,
-       "QUILLBAY could not find ACTIVITY.002", true,
+       "QUILLBAY could not find ACTIVITY.002",
        R"(cannot open C:\board\ACTIVITY.002: No such file or directory)"},
   };
   for (const Case& c : cases) {
@@ -103,10 +102,12 @@ TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheReportAsTheRulesSay
     if (c.firstLog) fs->setFile("ACTIVITY.001", download("ONE.ZIP") + "last line\r\n");
     if (c.secondLog) fs->setFile("ACTIVITY.002", "x\r\n");
     errors.str("");
+    const std::size_t filesBefore = fs->fileNames().size();
 
     EXPECT_EQ(run(), RunSequence::kRouted);
     EXPECT_EQ(errFile(), errorLines(c.message));
-    EXPECT_EQ(fs->file("DAILYDL.BBS"), c.reportTouched ? header() : "older report");
+    EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
+    EXPECT_EQ(fs->fileNames().size(), filesBefore + 1) << "QUILLBAY.ERR, nothing else";
     EXPECT_EQ(fs->openFiles(), 0);
     EXPECT_TRUE(blank);
     EXPECT_EQ(finalRow, 1);
@@ -125,11 +126,11 @@ TEST_F(RunSequenceTest, ControlBytesOfAnExtensionReachTheErrorsStreamEscaped) {
   EXPECT_EQ(errors.str(),
             R"(quillbay: cannot open ACTIVITY.0\x1b[2J\x0d\x0a\x9b: the DOS name rules refuse it: )"
             R"(part "ACTIVITY.0\x1b[2J\x0d\x0a\x9b" holds a control byte )"
-            R"((recorded in QUILLBAY.ERR as "QUILLBAY could not find ACTIVITY.0\x1b[2J\x0d\x0a\x9b"))"
+            R"((recorded in QUILLBAY.ERR as "QUILLBAY could not find ACTIVITY.0\x1b[2J^M^J\x9b"))"
             "\n");
 }
 
-TEST_F(RunSequenceTest, LaterFailureKeepsHeaderAndCompleteRows) {
+TEST_F(RunSequenceTest, LaterFailureLeavesNoReportWhereThereWasNone) {
   fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n002\r\n");
   std::string log;
   for (const char* name : {"A1.ZIP", "A2.ZIP", "A3.ZIP", "A4.ZIP", "A5.ZIP", "A6.ZIP"})
@@ -138,9 +139,8 @@ TEST_F(RunSequenceTest, LaterFailureKeepsHeaderAndCompleteRows) {
 
   EXPECT_EQ(run(), RunSequence::kRouted);
   EXPECT_EQ(errFile(), errorLines("QUILLBAY could not find ACTIVITY.002"));
-  std::string row = "A1.ZIP" + std::string(8, ' ') + "A2.ZIP" + std::string(8, ' ') + "A3.ZIP" +
-                    std::string(8, ' ') + "A4.ZIP" + std::string(8, ' ') + "A5.ZIP" + kCrLf;
-  EXPECT_EQ(fs->file("DAILYDL.BBS"), header() + row);
+  EXPECT_FALSE(fs->hasFile("DAILYDL.BBS"));
+  EXPECT_EQ(fs->fileNames().size(), 3u);
 }
 
 TEST_F(RunSequenceTest, ErrorLinesGoAtTheCtrlZAndAccumulate) {
@@ -159,7 +159,7 @@ TEST_F(RunSequenceTest, FailureInsideTheRouteIsReportedOnStandardError) {
   EXPECT_NE(said.find("QUILLBAY.ERR"), std::string::npos) << said;
   EXPECT_NE(said.find("QUILLBAY.DAT is missing ACTIVITY log extension(s)"), std::string::npos);
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
-  EXPECT_EQ(fs->file("DAILYDL.BBS"), header());
+  EXPECT_FALSE(fs->hasFile("DAILYDL.BBS"));
   EXPECT_EQ(fs->openFiles(), 0);
 }
 
@@ -217,8 +217,9 @@ TEST_F(RunSequenceTest, EmptySlotEndsTheWalkAndRepeatedExtensionsCountTwice) {
   EXPECT_NE(report.find("A total of@0C@ 3 @0B@"), std::string::npos);
 }
 
-TEST_F(RunSequenceTest, SignalStopsTheRunAndClosesItsFiles) {
+TEST_F(RunSequenceTest, SignalStopsTheRunAndKeepsTheEarlierReport) {
   fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  fs->setFile("DAILYDL.BBS", "older report");
   std::string log;
   for (int i = 0; i < 200; ++i) log += download("N" + std::to_string(i) + ".ZIP");
   fs->setFile("ACTIVITY.001", log);
@@ -229,10 +230,8 @@ TEST_F(RunSequenceTest, SignalStopsTheRunAndClosesItsFiles) {
   EXPECT_EQ(sequence.run(), 128 + 15);
   EXPECT_EQ(fs->openFiles(), 0);
   EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
-  const std::string& report = fs->file("DAILYDL.BBS");
-  EXPECT_EQ(report.compare(0, header().size(), header()), 0);
-  EXPECT_GT(report.size(), header().size());
-  EXPECT_EQ(report.substr(report.size() - 2), kCrLf) << "only complete rows";
+  EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
+  EXPECT_EQ(fs->fileNames().size(), 3u);
 }
 
 }  // namespace

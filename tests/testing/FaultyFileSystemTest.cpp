@@ -20,28 +20,29 @@ DosName boardName(const std::string& part) {
   return name;
 }
 
-// Reads the configuration, then writes a report in two blocks: seven file
-// operations when nothing fails. Gives one mark per step: '.' done, 'F' raised,
+// Reads the configuration, then writes a report in two blocks and commits it:
+// seven file operations when nothing fails. Gives one mark per step: '.' done, 'F' raised,
 // '-' skipped because its file did not open.
 std::string runScenario(FaultyFileSystem& faulty) {
   std::unique_ptr<File> input;
-  std::unique_ptr<File> report;
+  std::unique_ptr<ReplacementFile> report;
   char buffer[512];
   struct Step {
-    std::unique_ptr<File>* needs;
+    const void* needs;
     std::function<void()> run;
   } steps[] = {
       {nullptr, [&] { input = faulty.openRead(boardName("QUILLBAY.DAT")); }},
       {&input, [&] { input->read(buffer, sizeof buffer); }},
       {&input, [&] { input->close(); }},
-      {nullptr, [&] { report = faulty.create(boardName("DAILYDL.BBS")); }},
+      {nullptr, [&] { report = faulty.createReplacement(boardName("DAILYDL.BBS")); }},
       {&report, [&] { report->write("abcdef", 6); }},
       {&report, [&] { report->write("gh", 2); }},
-      {&report, [&] { report->close(); }},
+      {&report, [&] { report->commit(); }},
   };
   std::string marks;
   for (const Step& step : steps) {
-    if (step.needs != nullptr && !*step.needs) {
+    bool missing = (step.needs == &input && !input) || (step.needs == &report && !report);
+    if (missing) {
       marks += '-';
       continue;
     }
@@ -73,7 +74,7 @@ TEST_F(FaultyFileSystemTest, CountsEveryFileOperationInCallOrder) {
   const std::vector<std::pair<Kind, std::string>> expected = {
       {Kind::OpenRead, input}, {Kind::Read, input},  {Kind::Close, input},
       {Kind::Create, report},  {Kind::Write, report}, {Kind::Write, report},
-      {Kind::Close, report},
+      {Kind::Commit, report},
   };
   ASSERT_EQ(faulty.operations(), 7);
   ASSERT_EQ(faulty.log().size(), expected.size());
@@ -97,8 +98,8 @@ TEST_F(FaultyFileSystemTest, EachModeFailsTheChosenOperations) {
       {1, Mode::FailOnce, "F--....", "abcdefgh", 1},
       {2, Mode::FailOnce, ".F.....", "abcdefgh", 1},
       {5, Mode::FailOnce, "....F..", "gh", 1},
-      {7, Mode::FailOnce, "......F", "abcdefgh", 1},
-      {5, Mode::FailFromHereOn, "....FFF", "", 3},
+      {7, Mode::FailOnce, "......F", nullptr, 1},
+      {5, Mode::FailFromHereOn, "....FFF", nullptr, 3},
       {3, Mode::FailFromHereOn, "..FF---", nullptr, 2},
       {5, Mode::ShortWriteOnce, "....F..", "abcgh", 1},
       {2, Mode::ShortWriteOnce, ".......", "abcdefgh", 0},
@@ -117,9 +118,11 @@ TEST_F(FaultyFileSystemTest, EachModeFailsTheChosenOperations) {
     } else {
       EXPECT_EQ(inner.file("DAILYDL.BBS"), c.report);
     }
-    // A failed close still released its file.
+    // A failed close or commit still released its file; a failed commit threw
+    // the new file away.
     EXPECT_EQ(wrapper.openFiles(), 0);
     EXPECT_EQ(inner.openFiles(), 0);
+    EXPECT_EQ(inner.fileNames().size(), c.report ? 2u : 1u);
   }
 }
 
@@ -134,7 +137,7 @@ TEST_F(FaultyFileSystemTest, AFailedOpenNeverReachesTheInnerFileSystem) {
 TEST_F(FaultyFileSystemTest, TracksFilesLeftOpenAndInnerRefusals) {
   {
     std::unique_ptr<File> input = faulty.openRead(boardName("QUILLBAY.DAT"));
-    std::unique_ptr<File> report = faulty.create(boardName("DAILYDL.BBS"));
+    std::unique_ptr<File> report = faulty.createReplacement(boardName("DAILYDL.BBS"));
     EXPECT_EQ(faulty.openFiles(), 2);
     input->close();
     input->close();  // does nothing, and is no operation

@@ -9,56 +9,11 @@
 #include <vector>
 
 #include "host/Failure.h"
+#include "testing/FaultyFileSystem.h"
 #include "testing/MemoryFileSystem.h"
 
 namespace quillbay {
 namespace {
-
-// Files of a MemoryFileSystem whose writes fail from the k-th one on (counted
-// over all files), taking none of the refused block, as a full disk would.
-class FullDiskFileSystem : public FileSystem {
- public:
-  FullDiskFileSystem(MemoryFileSystem& inner, int failingWrite)
-      : inner_(inner), failingWrite_(failingWrite) {}
-
-  std::unique_ptr<File> openRead(const DosName& name) override { return wrap(inner_.openRead(name)); }
-  std::unique_ptr<File> create(const DosName& name) override { return wrap(inner_.create(name)); }
-  std::unique_ptr<File> openReadWrite(const DosName& name) override {
-    return wrap(inner_.openReadWrite(name));
-  }
-  std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
-  char currentDrive() override { return inner_.currentDrive(); }
-  std::vector<std::string> currentDirectory(char drive) override {
-    return inner_.currentDirectory(drive);
-  }
-
- private:
-  class FullDiskFile : public File {
-   public:
-    FullDiskFile(std::unique_ptr<File> inner, FullDiskFileSystem& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    std::size_t read(char* buffer, std::size_t n) override { return inner_->read(buffer, n); }
-    void write(const char* data, std::size_t n) override {
-      if (++owner_.writes_ >= owner_.failingWrite_) throw Failure("write", "No space left on device");
-      inner_->write(data, n);
-    }
-    void seek(std::uint64_t position) override { inner_->seek(position); }
-    std::uint64_t size() override { return inner_->size(); }
-    void close() override { inner_->close(); }
-
-   private:
-    std::unique_ptr<File> inner_;
-    FullDiskFileSystem& owner_;
-  };
-
-  std::unique_ptr<File> wrap(std::unique_ptr<File> file) {
-    return std::make_unique<FullDiskFile>(std::move(file), *this);
-  }
-
-  MemoryFileSystem& inner_;
-  int failingWrite_;
-  int writes_ = 0;
-};
 
 // One item written: 'W' joined, 'Z' zone, 'L' line-ending, 'N' number.
 struct Item {
@@ -76,17 +31,19 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 class TextWriterTest : public ::testing::Test {
  protected:
-  // Opens the file for output or append, writes the items, closes it and
-  // returns what the file then holds.
+  // Opens the file for output or append, writes the items, commits or closes
+  // it and returns what the file then holds.
   static std::string written(MemoryFileSystem& disk, bool append, const std::vector<Item>& items) {
     TextWriter writer(disk);
     if (append) {
       writer.openAppend("OUT.TXT");
+      writeAll(writer, items);
+      writer.close();
     } else {
       writer.openOutput("OUT.TXT");
+      writeAll(writer, items);
+      writer.commit();
     }
-    writeAll(writer, items);
-    writer.close();
     return disk.file("OUT.TXT");
   }
 
@@ -190,54 +147,85 @@ TEST_F(TextWriterTest, AppendStartsAtTheFirstCtrlZOfTheTail) {
   }
 }
 
-TEST_F(TextWriterTest, OutputReplacesTheWholeFile) {
+TEST_F(TextWriterTest, OutputReplacesTheEarlierFileOnlyWhenCommitted) {
   files.setFile("REPORT.BBS", std::string(2000, 'o'));
   TextWriter writer(files);
   writer.openOutput("report.bbs");
-  writer.write(std::string(300, 'n'));
+  writer.write(std::string(1100, 'n'));
+  EXPECT_EQ(files.file("REPORT.BBS"), std::string(2000, 'o')) << "blocks go to the new file";
   writer.close();
+  EXPECT_EQ(files.file("REPORT.BBS"), std::string(2000, 'o')) << "closed without a commit";
+
+  writer.openOutput("REPORT.BBS");
+  writer.write(std::string(300, 'n'));
+  writer.commit();
+  EXPECT_FALSE(writer.isOpen());
   EXPECT_EQ(files.file("REPORT.BBS"), std::string(300, 'n'));
 
   writer.openOutput("REPORT.BBS");
-  writer.close();
+  writer.commit();
   EXPECT_EQ(files.file("REPORT.BBS"), "");
+  EXPECT_EQ(files.fileNames(), std::vector<std::string>{"C:\\board\\REPORT.BBS"});
+  EXPECT_EQ(files.openFiles(), 0);
 }
 
 TEST_F(TextWriterTest, FullBlocksReachTheFileAsWritingGoesOn) {
   TextWriter writer(files);
   writer.openOutput("OUT.TXT");
   writer.write(std::string(512, 'a'));
-  EXPECT_EQ(files.file("OUT.TXT"), "");  // a full buffer waits for the next byte
   writer.write("b");
-  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
-  writer.close();
+  writer.commit();
   EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a') + "b");
-  EXPECT_EQ(files.record(),
-            (std::vector<std::string>{"create C:\\board\\OUT.TXT", "write 512", "write 1", "close"}));
+  // A full buffer waits for the next byte; the rest goes at the commit.
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"createReplacement C:\\board\\OUT.TXT",
+                                                      "write 512", "write 1", "commit"}));
 }
 
-TEST_F(TextWriterTest, RefusedBlockKeepsWhatWasHandedOver) {
-  FullDiskFileSystem disk(files, 2);
-  TextWriter writer(disk);
-  writer.openOutput("OUT.TXT");
-  EXPECT_THROW(writer.write(std::string(1200, 'a')), Failure);
-  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
-  // The refused block is not offered again by the close, which has nothing left.
-  writer.close();
-  EXPECT_FALSE(writer.isOpen());
-  EXPECT_EQ(files.openFiles(), 0);
-  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a'));
+TEST_F(TextWriterTest, RefusedOutputLeavesTheEarlierFile) {
+  // A full disk from the first write on, and a commit refused.
+  struct Case {
+    const char* label;
+    int k;
+    FaultyFileSystem::Mode mode;
+    std::size_t bytes;
+  } cases[] = {
+      {"a block refused", 1, FaultyFileSystem::Mode::ShortWritesFromHereOn, 1200},
+      {"the last block refused at the commit", 1, FaultyFileSystem::Mode::ShortWritesFromHereOn, 100},
+      {"the commit refused", 3, FaultyFileSystem::Mode::FailOnce, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryFileSystem disk;
+    disk.setFile("OUT.TXT", "earlier");
+    FaultyFileSystem faulty(disk);
+    faulty.failAt(c.k, c.mode);
+    TextWriter writer(faulty);
+    writer.openOutput("OUT.TXT");
+    EXPECT_THROW(
+        {
+          writer.write(std::string(c.bytes, 'a'));
+          writer.commit();
+        },
+        Failure);
+    writer.close();
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_EQ(disk.openFiles(), 0);
+    EXPECT_EQ(disk.file("OUT.TXT"), "earlier");
+    EXPECT_EQ(disk.fileNames(), std::vector<std::string>{"C:\\board\\OUT.TXT"});
+  }
 }
 
 TEST_F(TextWriterTest, RefusedWriteAtCloseStillReleasesTheFile) {
-  FullDiskFileSystem disk(files, 1);
+  // A full disk takes half of the block.
+  FaultyFileSystem disk(files);
+  disk.failAt(1, FaultyFileSystem::Mode::ShortWritesFromHereOn);
   TextWriter writer(disk);
   writer.openAppend("QUILLBAY.ERR");
   writer.writeLine("message");
   EXPECT_THROW(writer.close(), Failure);
   EXPECT_FALSE(writer.isOpen());
   EXPECT_EQ(files.openFiles(), 0);
-  EXPECT_EQ(files.file("QUILLBAY.ERR"), "");
+  EXPECT_EQ(files.file("QUILLBAY.ERR"), "mess");
   writer.close();  // already closed: nothing happens
 }
 
@@ -248,7 +236,7 @@ TEST_F(TextWriterTest, OpenFailures) {
   EXPECT_THROW(writer.openOutput("\\NOWHERE\\X.BBS"), Failure);
   EXPECT_FALSE(writer.isOpen());
   EXPECT_THROW(writer.write("x"), Failure);
-  EXPECT_EQ(files.record(), std::vector<std::string>{"create C:\\NOWHERE\\X.BBS"});
+  EXPECT_EQ(files.record(), std::vector<std::string>{"createReplacement C:\\NOWHERE\\X.BBS"});
 }
 
 }  // namespace

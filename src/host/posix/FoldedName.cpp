@@ -1,6 +1,8 @@
 #include "host/posix/FoldedName.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,12 +22,9 @@ bool foldedEquals(const char* entry, const std::string& part) {
   return i == part.size();
 }
 
-}  // namespace
-
-std::string FoldedName::entryOf(const std::string& directory, const std::string& part,
-                                const std::string& what) {
-  DIR* stream = ::opendir(directory.c_str());
-  if (stream == nullptr) throw Failure(what, std::strerror(errno), directory);
+// The entry from an open stream of the directory; closes the stream.
+std::string entryIn(DIR* stream, const std::string& part, const std::string& what,
+                    const std::string& directoryPath) {
   std::string best;
   bool exact = false;
   errno = 0;
@@ -40,8 +39,32 @@ std::string FoldedName::entryOf(const std::string& directory, const std::string&
   const int error = errno;
   ::closedir(stream);
   if (exact) return part;
-  if (error != 0) throw Failure(what, std::strerror(error), directory);
+  if (error != 0) throw Failure(what, std::strerror(error), directoryPath);
   return best;
+}
+
+}  // namespace
+
+std::string FoldedName::entryOf(const std::string& directory, const std::string& part,
+                                const std::string& what) {
+  DIR* stream = ::opendir(directory.c_str());
+  if (stream == nullptr) throw Failure(what, std::strerror(errno), directory);
+  return entryIn(stream, part, what, directory);
+}
+
+std::string FoldedName::entryOf(int directory, const std::string& part, const std::string& what,
+                                const std::string& directoryPath) {
+  int fd;
+  do {
+    fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (stream == nullptr) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw Failure(what, std::strerror(error), directoryPath);
+  }
+  return entryIn(stream, part, what, directoryPath);
 }
 
 }  // namespace quillbay

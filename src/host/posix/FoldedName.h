@@ -18,6 +18,10 @@ class FoldedName {
   // cannot be read.
   static std::string entryOf(const std::string& directory, const std::string& part,
                              const std::string& what);
+  // The same for a directory open as a descriptor (kept open); directoryPath
+  // only names it in a Failure.
+  static std::string entryOf(int directory, const std::string& part, const std::string& what,
+                             const std::string& directoryPath);
 };
 
 }  // namespace quillbay

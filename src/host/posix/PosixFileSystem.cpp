@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string_view>
 
 #include "host/Failure.h"
@@ -136,6 +137,15 @@ class PosixFile : public File {
     if (::close(fd) != 0) throw Failure("close " + name_, hostReason(errno));
   }
 
+ // Gives up the descriptor without closing it; the file is closed afterwards.
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    ahead_.reset();
+    dropReadAhead();
+    return fd;
+  }
+
  private:
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
@@ -164,11 +174,115 @@ class PosixFile : public File {
   std::uint64_t position_ = 0;     // the file position the caller sees
   bool wide_ = false;              // the processor has AVX2
 };
+// Opens that only walk through a directory need no right to read it.
+#if defined(O_PATH)
+constexpr int kWalk = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int kWalk = O_SEARCH;
+#else
+constexpr int kWalk = O_RDONLY;
+#endif
+
+// An owned descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+int openAt(int directory, const char* entry, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(directory, entry, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 // A part that could leave its directory or name something other than one entry.
 bool unusablePart(const std::string& part) {
   return part.empty() || part == "." || part == ".." ||
          part.find_first_of(std::string("/\0", 2)) != std::string::npos;
+}
+
+// Where a name's last part lives: its directory, open for walking, and the
+// entry there (the matched one, or the part itself when none matches).
+struct Place {
+  Descriptor directory;
+  std::string entry;
+  bool exists = false;
+  std::string path;  // the host's name of the file, for messages only
+};
+
+// Walks to the directory that holds the name's last part, one directory
+// descriptor at a time; directory parts follow links as the host gives them.
+// Failures name what and the host path that stopped it.
+Place locate(const DosName& name, const std::string& what) {
+  if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
+  if (name.parts.empty()) throw Failure(what, hostReason(EISDIR), "/");
+  Place place;
+  auto step = [&](const std::string& entry) {
+    std::string next = place.path + "/" + entry;
+    int fd = openAt(place.directory.get(), entry.c_str(), kWalk | O_DIRECTORY);
+    if (fd < 0) throw Failure(what, hostReason(errno), next);
+    place.directory = Descriptor(fd);
+    place.path = std::move(next);
+  };
+
+  place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY));
+  if (place.directory.get() < 0) throw Failure(what, hostReason(errno), "/");
+  for (const std::string& part : name.hostPrefix) {
+    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+    step(part);
+  }
+  for (std::size_t i = 0; i < name.parts.size(); ++i) {
+    const std::string& part = name.parts[i];
+    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+    std::string entry = FoldedName::entryOf(place.directory.get(), part, what,
+                                            place.path.empty() ? "/" : place.path);
+    if (i + 1 == name.parts.size()) {
+      place.exists = !entry.empty();
+      place.entry = place.exists ? entry : part;
+      break;
+    }
+    // A missing directory is named under the spelling the name gives it.
+    if (entry.empty()) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+    step(entry);
+  }
+  place.path += "/" + place.entry;
+  return place;
+}
+
+// The error, 0 when none, that makes an open descriptor unusable as a file:
+// anything but a regular file is refused. Clears O_NONBLOCK on the way.
+int checkRegular(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
 }
 
 // Waits for an exclusive lock on the file. The lock belongs to this open file
@@ -180,14 +294,77 @@ int lockWhole(int fd) {
   return 0;
 }
 
+// The new file of a replacement: a temporary entry beside the file it replaces,
+// renamed over that file's entry at commit and removed on any other ending.
+class PosixReplacementFile : public ReplacementFile {
+ public:
+  PosixReplacementFile(int fd, std::string name, Descriptor directory, std::string temporary,
+                       std::string entry, std::string path)
+      : file_(fd, name),
+        name_(std::move(name)),
+        path_(std::move(path)),
+        directory_(std::move(directory)),
+        temporary_(std::move(temporary)),
+        entry_(std::move(entry)) {}
+  ~PosixReplacementFile() override { discard(); }
+
+  std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+  void write(const char* data, std::size_t n) override { file_.write(data, n); }
+  void seek(std::uint64_t position) override { file_.seek(position); }
+  std::uint64_t size() override { return file_.size(); }
+  void close() override { discard(); }
+
+  void commit() override {
+    if (finished_) throw Failure("replace " + name_, hostReason(EBADF), path_);
+    finished_ = true;
+    int fd = file_.release();
+    int error = 0;
+    if (::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 &&
+        ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), entry_.c_str()) != 0)
+      error = errno;
+    if (error != 0) {
+      ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+      throw Failure("replace " + name_, hostReason(error), path_);
+    }
+    // The new name is in place; a directory that cannot be flushed leaves the
+    // old entry or the new one after a crash, never a torn file.
+    Descriptor readable(openAt(directory_.get(), ".", O_RDONLY | O_DIRECTORY));
+    if (readable.get() >= 0) ::fsync(readable.get());
+  }
+
+ private:
+  // Never raises: the new file is thrown away, whatever the host says.
+  void discard() {
+    if (finished_) return;
+    finished_ = true;
+    int fd = file_.release();
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  }
+
+  PosixFile file_;
+  std::string name_;
+  std::string path_;  // the host's name of the file replaced, for messages
+  Descriptor directory_;
+  std::string temporary_;  // ".quillbay-<pid>-<random>.tmp": a part no DOS name may take
+  std::string entry_;
+  bool finished_ = false;
+};
+
+std::string temporaryName(std::mt19937_64& random) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name = ".quillbay-" + std::to_string(::getpid()) + "-";
+  std::uint64_t bits = random();
+  for (int i = 0; i < 12; ++i, bits >>= 4) name += kDigits[bits & 15];
+  return name + ".tmp";
+}
+
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
   return openFile(name, "open ", O_RDONLY, false, false);
-}
-
-std::unique_ptr<File> PosixFileSystem::create(const DosName& name) {
-  return openFile(name, "create ", O_WRONLY | O_CREAT | O_TRUNC, true, false);
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
@@ -195,67 +372,68 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
 }
 
 std::string PosixFileSystem::hostPath(const DosName& name) {
-  return resolve(name, "find " + name.text(), true);
-}
-
-std::string PosixFileSystem::resolve(const DosName& name, const std::string& what,
-                                     bool mayCreate) {
-  if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
-  if (name.parts.empty()) throw Failure(what, hostReason(EISDIR), "/");
-
-  std::string path;
-  for (const std::string& part : name.hostPrefix) {
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), path + "/" + part);
-    path += '/';
-    path += part;
-  }
-  for (std::size_t i = 0; i < name.parts.size(); ++i) {
-    const std::string& part = name.parts[i];
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), path + "/" + part);
-    std::string entry = FoldedName::entryOf(path.empty() ? "/" : path, part, what);
-    bool last = i + 1 == name.parts.size();
-    if (entry.empty()) {
-      // A missing directory is named under the spelling the name gives it.
-      if (!last || !mayCreate) throw Failure(what, hostReason(ENOENT), path + "/" + part);
-      entry = part;
-    }
-    path += '/';
-    path += entry;
-  }
-  return path;
+  return locate(name, "find " + name.text()).path;
 }
 
 std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
                                                 int flags, bool mayCreate, bool lock) {
   std::string text = name.text();
   std::string what = verb + text;
-  const std::string path = resolve(name, what, mayCreate);
+  Place place = locate(name, what);
+  if (!place.exists && !mayCreate) throw Failure(what, hostReason(ENOENT), place.path);
 
   // O_NONBLOCK keeps an open of a FIFO or device from waiting; a regular file
   // ignores it, and anything else is refused below.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(what, hostReason(errno), path);
-  struct stat status;
-  int error = 0;
-  if (::fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EISDIR;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = EINVAL;
-  } else {
-    int status_flags = ::fcntl(fd, F_GETFL);
-    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) error = errno;
-  }
+  int fd = openAt(place.directory.get(), place.entry.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) throw Failure(what, hostReason(errno), place.path);
+  int error = checkRegular(fd);
   if (error == 0 && lock) error = lockWhole(fd);
   if (error != 0) {
     ::close(fd);
-    throw Failure(what, hostReason(error), path);
+    throw Failure(what, hostReason(error), place.path);
   }
   return std::make_unique<PosixFile>(fd, std::move(text));
+}
+
+std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosName& name) {
+  std::string text = name.text();
+  std::string what = "create " + text;
+  Place place = locate(name, what);
+
+  // The earlier file must be a regular file; its permission bits and, where
+  // the host allows, its owner go over to the new one.
+  struct stat earlier {};
+  bool keep = false;
+  if (place.exists) {
+    if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(earlier.st_mode)) throw Failure(what, hostReason(EISDIR), place.path);
+      if (!S_ISREG(earlier.st_mode)) throw Failure(what, hostReason(EINVAL), place.path);
+      keep = true;
+    } else if (errno != ENOENT) {
+      throw Failure(what, hostReason(errno), place.path);
+    }
+  }
+
+  std::mt19937_64 random(std::random_device{}());
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = temporaryName(random);
+    fd = openAt(place.directory.get(), temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw Failure(what, hostReason(errno), place.path);
+  if (keep) {
+    // Refusals here leave the new file as the host made it.
+    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+    }
+    if (::fchmod(fd, earlier.st_mode & 0777) != 0) {
+    }
+  }
+  return std::make_unique<PosixReplacementFile>(fd, std::move(text), std::move(place.directory),
+                                                std::move(temporary), std::move(place.entry),
+                                                std::move(place.path));
 }
 
 std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {

@@ -19,11 +19,14 @@ class PosixFileSystem : public FileSystem {
   // Each open raises a Failure naming the file and the host's reason when the
   // drive is not C:, a directory along the way is missing, the name resolves to
   // anything but a regular file, or the host refuses the open. openRead needs an
-  // existing file; create and openReadWrite make a missing file under the
-  // upper-case name the part gives.
+  // existing file; openReadWrite makes a missing file under the upper-case name
+  // the part gives. createReplacement writes ".quillbay-<pid>-<random>.tmp"
+  // beside the file it replaces (created exclusively, with the earlier file's
+  // permission bits and owner where it exists); commit flushes it, renames it
+  // over the matched entry or the upper-case name, and flushes the directory.
   std::unique_ptr<File> openRead(const DosName& name) override;
-  std::unique_ptr<File> create(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
 
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.
@@ -35,8 +38,6 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> currentDirectory(char drive) override;
 
  private:
-  // Failures name the operation what and the host path that stopped it.
-  std::string resolve(const DosName& name, const std::string& what, bool mayCreate);
   std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
                                  bool mayCreate, bool lock);
 };

@@ -112,29 +112,34 @@ TEST_F(PosixFileSystemTest, OpensThatCannotResolveFail) {
   put("bbs/dailydl.bbs", "report");
   ASSERT_EQ(::mkfifo(host("PIPE").c_str(), 0644), 0);
 
-  using Open = std::unique_ptr<File> (PosixFileSystem::*)(const DosName&);
+  enum Open { Read, Replace, Append };
   struct Case {
     const char* why;
     Open open;
     DosName dos;
   } cases[] = {
-      {"missing file", &PosixFileSystem::openRead, name({"ACTIVITY.002"})},
-      {"missing directory", &PosixFileSystem::openRead, name({"NOPE", "ACTIVITY.001"})},
-      {"missing directory on create", &PosixFileSystem::create, name({"NOPE", "X.BBS"})},
-      {"file along the way", &PosixFileSystem::create, name({"ACTIVITY.001", "X.BBS"})},
-      {"directory read", &PosixFileSystem::openRead, name({"BBS"})},
-      {"directory created", &PosixFileSystem::create, name({"BBS"})},
-      {"directory opened to append", &PosixFileSystem::openReadWrite, name({"BBS"})},
-      {"not a regular file", &PosixFileSystem::openRead, name({"PIPE"})},
-      {"empty part", &PosixFileSystem::create, name({"BBS", ""})},
-      {"climbing part", &PosixFileSystem::openRead, name({"..", "ACTIVITY.001"})},
-      {"no parts", &PosixFileSystem::openRead, name({})},
-      {"drive D:", &PosixFileSystem::openRead, name({"ACTIVITY.001"}, 'D')},
-      {"drive D: on create", &PosixFileSystem::create, name({"NEW.BBS"}, 'D')},
+      {"missing file", Read, name({"ACTIVITY.002"})},
+      {"missing directory", Read, name({"NOPE", "ACTIVITY.001"})},
+      {"missing directory on create", Replace, name({"NOPE", "X.BBS"})},
+      {"file along the way", Replace, name({"ACTIVITY.001", "X.BBS"})},
+      {"directory read", Read, name({"BBS"})},
+      {"directory replaced", Replace, name({"BBS"})},
+      {"pipe replaced", Replace, name({"PIPE"})},
+      {"directory opened to append", Append, name({"BBS"})},
+      {"not a regular file", Read, name({"PIPE"})},
+      {"empty part", Replace, name({"BBS", ""})},
+      {"climbing part", Read, name({"..", "ACTIVITY.001"})},
+      {"no parts", Read, name({})},
+      {"drive D:", Read, name({"ACTIVITY.001"}, 'D')},
+      {"drive D: on create", Replace, name({"NEW.BBS"}, 'D')},
   };
   int before = openDescriptors();
   for (const Case& c : cases) {
-    EXPECT_THROW((files.*c.open)(c.dos), Failure) << c.why;
+    switch (c.open) {
+      case Read: EXPECT_THROW(files.openRead(c.dos), Failure) << c.why; break;
+      case Replace: EXPECT_THROW(files.createReplacement(c.dos), Failure) << c.why; break;
+      case Append: EXPECT_THROW(files.openReadWrite(c.dos), Failure) << c.why; break;
+    }
   }
   EXPECT_EQ(openDescriptors(), before);
   EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "report");
@@ -175,20 +180,42 @@ TEST_F(PosixFileSystemTest, HostPathIsWhatAnOpenOrCreateReaches) {
   EXPECT_FALSE(fs::exists(host("bbs/NEW.BBS")));
 }
 
-TEST_F(PosixFileSystemTest, CreateReplacesAFoldedMatchOrMakesTheUpperCaseName) {
+TEST_F(PosixFileSystemTest, ReplacementTakesAFoldedMatchOrTheUpperCaseNameAtCommit) {
   put("bbs/dailydl.bbs", "old report, longer than the new one");
   put("bbs2/keep.txt", "");
+  ::chmod(host("bbs/dailydl.bbs").c_str(), 0640);
 
-  std::unique_ptr<File> replaced = files.create(name({"BBS", "DAILYDL.BBS"}));
+  std::unique_ptr<ReplacementFile> replaced = files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
   replaced->write("new", 3);
-  replaced->close();
+  EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "old report, longer than the new one");
+  std::vector<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(host("bbs")))
+    beside.push_back(entry.path().filename().string());
+  ASSERT_EQ(beside.size(), 2u);
+  std::string temporary = beside[0] == "dailydl.bbs" ? beside[1] : beside[0];
+  EXPECT_EQ(temporary.front(), '.') << temporary;
+  replaced->commit();
   EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "new");
+  EXPECT_EQ(fs::status(host("bbs/dailydl.bbs")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_FALSE(fs::exists(host("bbs/DAILYDL.BBS")));
+  EXPECT_FALSE(fs::exists(host("bbs/" + temporary)));
+  EXPECT_THROW(replaced->commit(), Failure);
 
-  std::unique_ptr<File> made = files.create(name({"BBS2", "DAILYDL.BBS"}));
+  std::unique_ptr<ReplacementFile> made = files.createReplacement(name({"BBS2", "DAILYDL.BBS"}));
   made->write("fresh", 5);
-  made->close();
+  made->commit();
   EXPECT_EQ(bytesOf("bbs2/DAILYDL.BBS"), "fresh");
+
+  // Closed or dropped without a commit: the earlier file stays, nothing else.
+  for (bool close : {true, false}) {
+    std::unique_ptr<ReplacementFile> dropped = files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
+    dropped->write("dropped", 7);
+    if (close) dropped->close();
+    dropped.reset();
+    EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(host("bbs")), fs::directory_iterator()), 1);
+  }
 
   std::unique_ptr<File> appended = files.openReadWrite(name({"QUILLBAY.ERR"}));
   EXPECT_EQ(appended->size(), 0u);
@@ -270,14 +297,15 @@ TEST_F(PosixFileSystemTest, CloseReleasesTheHandleOnce) {
   EXPECT_EQ(openDescriptors(), before);
   EXPECT_NO_THROW(file->close());
   {
-    std::unique_ptr<File> dropped = files.create(name({"DAILYDL.BBS"}));
-    EXPECT_EQ(openDescriptors(), before + 1);
+    // The new file, and its directory for the rename.
+    std::unique_ptr<File> dropped = files.createReplacement(name({"DAILYDL.BBS"}));
+    EXPECT_EQ(openDescriptors(), before + 2);
   }
   EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(PosixFileSystemTest, ARefusedWriteKeepsTheBytesTheHostTook) {
-  std::unique_ptr<File> file = files.create(name({"DAILYDL.BBS"}));
+  std::unique_ptr<File> file = files.openReadWrite(name({"QUILLBAY.ERR"}));
   // A file size limit stands in for a full disk: the host takes four bytes.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
@@ -297,7 +325,7 @@ TEST_F(PosixFileSystemTest, ARefusedWriteKeepsTheBytesTheHostTook) {
   ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_TRUE(raised);
   file->close();
-  EXPECT_EQ(bytesOf("DAILYDL.BBS"), "abcd");
+  EXPECT_EQ(bytesOf("QUILLBAY.ERR"), "abcd");
 }
 
 TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {

@@ -1,0 +1,220 @@
+// What the real program leaves behind when a run ends badly: killed at any
+// moment, or on a full disk. The earlier report stays whole until a complete
+// new one takes its place, and QUILLBAY.ERR records start on lines of their own.
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+const std::string kEarlier = "an earlier report" + kCrLf;
+
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> namesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+bool isTemporary(const std::string& name) {
+  return name.rfind(".quillbay-", 0) == 0 && name.size() > 14 &&
+         name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// Whether bytes are the start of a record, or a whole one, with this message:
+// the date and the time in their zones ("d" is any digit), the message and 79
+// dashes, each line ended by CR LF.
+bool startsARecord(const std::string& bytes, const std::string& message) {
+  const std::string form = "dd-dd-dd      dd:dd         ";
+  const std::string rest = message + kCrLf + std::string(79, '-') + kCrLf;
+  if (bytes.size() > form.size() + rest.size()) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i < form.size()) {
+      bool digit = bytes[i] >= '0' && bytes[i] <= '9';
+      if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
+    } else if (bytes[i] != rest[i - form.size()]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isRecord(const std::string& bytes, const std::string& message) {
+  return bytes.size() == 28 + message.size() + 2 + 79 + 2 && startsARecord(bytes, message);
+}
+
+// A log of about 30 MiB: one download entry in every seven lines.
+void writeLargeLog(const fs::path& path) {
+  std::ofstream log(path, std::ios::binary);
+  std::string block;
+  for (int i = 0; i < 7000; ++i) {
+    if (i % 7 == 0) {
+      char entry[64];
+      std::snprintf(entry, sizeof entry, "      * File [F%07d.ZIP] downloaded (ZMODEM)\r\n", i);
+      block += entry;
+    } else {
+      block += "06-15-94 08:01 JOHN DOE read a message in MAIN about nothing much\r\n";
+    }
+  }
+  while (log.tellp() < (30 << 20)) log << block;
+}
+
+TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
+  ScratchDir board;
+  put(board.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  writeLargeLog(board.path() / "ACTIVITY.001");
+  const fs::path report = board.path() / "DAILYDL.BBS";
+
+  // One run to learn how long the scan takes and what the new report holds: it
+  // is in place before the closing hold, where the run is killed.
+  auto started = std::chrono::steady_clock::now();
+  pid_t pid = ProgramRun::start({QUILLBAY_BINARY}, board.path());
+  ASSERT_GT(pid, 0);
+  while (!fs::exists(report)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto scan = std::chrono::steady_clock::now() - started;
+  ::kill(pid, SIGKILL);
+  ProgramRun::waitFor(pid);
+  const std::string complete = readWholeFile(report);
+  ASSERT_EQ(complete.substr(complete.size() - 9), "@PAUSE@" + kCrLf);
+  const std::set<std::string> boardNames = namesIn(board.path());
+
+  // Kills at random moments over one and a half scans.
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(scan).count() * 3 / 2);
+  int earlier = 0;
+  int replaced = 0;
+  int strays = 0;
+  const int samples = 30;
+  for (int i = 0; i < samples; ++i) {
+    put(report, kEarlier);
+    pid = ProgramRun::start({QUILLBAY_BINARY}, board.path());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    ProgramRun::waitFor(pid);
+
+    const std::string left = readWholeFile(report);
+    EXPECT_TRUE(left == kEarlier || left == complete) << "sample " << i << ": " << left.size()
+                                                      << " bytes";
+    earlier += left == kEarlier;
+    replaced += left == complete;
+    int temporaries = 0;
+    for (const std::string& name : namesIn(board.path())) {
+      if (boardNames.count(name)) continue;
+      EXPECT_TRUE(isTemporary(name)) << name;
+      ++temporaries;
+      fs::remove(board.path() / name);
+    }
+    EXPECT_LE(temporaries, 1);
+    strays += temporaries;
+  }
+  RecordProperty("scan_ms", std::to_string(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(scan).count()));
+  RecordProperty("earlier", earlier);
+  RecordProperty("replaced", replaced);
+  RecordProperty("stray_temporaries", strays);
+  EXPECT_EQ(earlier + replaced, samples);
+}
+
+// A small tmpfs mounted for the test's time; needs root, skipped otherwise.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    fs::create_directory(at_);
+    mounted_ = ::geteuid() == 0 &&
+               ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// Writes a file until the disk takes no more.
+void fillUp(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const std::string page(4096, 'f');
+  while (std::fwrite(page.data(), 1, page.size(), file) == page.size()) {
+  }
+  while (std::fwrite("f", 1, 1, file) == 1) {
+  }
+  std::fclose(file);
+}
+
+TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnItsOwnLine) {
+  ScratchDir scratch;
+  SmallDisk disk(scratch.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+  const fs::path board = scratch.path() / "disk";
+  put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  std::string log;
+  for (int i = 0; i < 2000; ++i) log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
+  put(board / "ACTIVITY.001", log);
+  put(board / "DAILYDL.BBS", kEarlier);
+  // The error log ends 60 bytes before the end of its page, so the next record
+  // needs a page the full disk does not have.
+  const std::string olderErrors = std::string(4096 - 60 - 2, 'o') + kCrLf;
+  put(board / "QUILLBAY.ERR", olderErrors);
+  fillUp(board / "FILLER");
+  const std::set<std::string> names = namesIn(board);
+
+  // The report cannot be written: the LogScan route, whose record may be torn
+  // by the same full disk (then the route fails and the status is 2).
+  ProgramRun full = ProgramRun::of({QUILLBAY_BINARY}, board);
+  EXPECT_TRUE(full.status == 1 || full.status == 2) << full.status << " " << full.err;
+  EXPECT_EQ(readWholeFile(board / "DAILYDL.BBS"), kEarlier);
+  EXPECT_EQ(namesIn(board), names) << "no temporary file is left";
+  const std::string message = "QUILLBAY could not find ACTIVITY.001";
+  std::string errors = readWholeFile(board / "QUILLBAY.ERR");
+  ASSERT_EQ(errors.compare(0, olderErrors.size(), olderErrors), 0);
+  const std::string torn = errors.substr(olderErrors.size());
+  EXPECT_TRUE(startsARecord(torn, message)) << torn;
+  RecordProperty("torn_record_bytes", std::to_string(torn.size()));
+
+  // With room again, the next failed run's record starts on a line of its own.
+  fs::remove(board / "FILLER");
+  fs::remove(board / "ACTIVITY.001");
+  ProgramRun next = ProgramRun::of({QUILLBAY_BINARY}, board);
+  EXPECT_EQ(next.status, 1) << next.err;
+  EXPECT_EQ(readWholeFile(board / "DAILYDL.BBS"), kEarlier);
+  errors = readWholeFile(board / "QUILLBAY.ERR");
+  std::string after = errors.substr(olderErrors.size() + torn.size());
+  if (torn.empty() || isRecord(torn, message)) {
+    EXPECT_TRUE(isRecord(after, "QUILLBAY.DAT is missing ACTIVITY log extension(s)")) << after;
+  } else {
+    EXPECT_EQ(after.compare(0, 2, kCrLf), 0) << after;
+    EXPECT_TRUE(isRecord(after.substr(2), "QUILLBAY.DAT is missing ACTIVITY log extension(s)"))
+        << after;
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
