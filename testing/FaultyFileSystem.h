@@ -45,7 +45,7 @@ class FaultyFileSystem : public FileSystem {
 
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
-  // operations, and neither is hostPath.
+  // operations, and neither are hostPath and sameFile.
   int operations() const { return static_cast<int>(log_.size()); }
   // Every file operation so far in call order: log()[k - 1] is operation k.
   const std::vector<Operation>& log() const { return log_; }
@@ -61,6 +61,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   // Forwarded; not a file operation.
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
+  // Forwarded; not a file operation.
+  bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
   char currentDrive() override;
   std::vector<std::string> currentDirectory(char drive) override;
 

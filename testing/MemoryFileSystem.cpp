@@ -232,6 +232,11 @@ std::string MemoryFileSystem::hostPath(const DosName& name) {
   return pathOf(key);
 }
 
+bool MemoryFileSystem::sameFile(const DosName& a, const DosName& b) {
+  const std::string key = keyFor(a);
+  return key == keyFor(b) && files_.count(key) != 0;
+}
+
 std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {
   if (drive != 'C') throw Failure(std::string("drive ") + drive + ":", "no such drive");
   return currentDirectory_;

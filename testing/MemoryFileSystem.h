@@ -43,6 +43,8 @@ class MemoryFileSystem : public FileSystem {
   // "/board/QUILLBAY.DAT" for C:\board\QUILLBAY.DAT; raises for another drive
   // and when the file's directory is missing. Not recorded.
   std::string hostPath(const DosName& name) override;
+  // The same canonical name of an existing file (the double has no links).
+  bool sameFile(const DosName& a, const DosName& b) override;
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 

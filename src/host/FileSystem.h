@@ -26,12 +26,13 @@ class FileSystem {
   // Starts a new file, written from position 0, that is to replace name: the
   // existing file that name matches, or a new file under the upper-case name.
   // The earlier file is not touched before commit. Raises when the directory is
-  // missing, when name resolves to anything but a regular file, or when the
-  // host refuses.
+  // missing, when name is a symbolic link or anything else but a regular file,
+  // or when the host refuses.
   virtual std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) = 0;
   // Opens a file for reading and writing at position 0; a missing file is
   // created empty. The caller holds an exclusive lock on the file from the open
-  // to the close; the open waits while another process holds it.
+  // to the close; the open waits while another process holds it. A name that
+  // is a symbolic link is refused, never written through.
   virtual std::unique_ptr<File> openReadWrite(const DosName& name) = 0;
 
   // The host's name of the file that an open or create of name reaches: the
@@ -39,6 +40,11 @@ class FileSystem {
   // Opens nothing; raises a Failure as the open would when the drive or a
   // directory along the way does not exist.
   virtual std::string hostPath(const DosName& name) = 0;
+
+  // Whether a and b name one existing host file: links followed, the same file
+  // however it is reached (the same device and inode on a POSIX host). False
+  // when either does not resolve to an existing file; never raises.
+  virtual bool sameFile(const DosName& a, const DosName& b) = 0;
 
   // The drive letter ('C') used when a name gives none.
   virtual char currentDrive() = 0;

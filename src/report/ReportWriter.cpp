@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "host/Failure.h"
+#include "textio/NameRules.h"
+
 namespace quillbay {
 
 namespace {
@@ -29,11 +32,27 @@ constexpr int kBlankLines = 4;
 }  // namespace
 
 ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine& reportLine)
-    : clockText_(clockText), reportLine_(reportLine), writer_(files) {}
+    : files_(files), clockText_(clockText), reportLine_(reportLine), writer_(files) {}
 
-void ReportWriter::open(std::string_view reportBase) {
+void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& namesRead) {
   for (std::string& name : nameRow_) name.clear();
-  writer_.openOutput(std::string(reportBase) + ".BBS");
+  const std::string path = std::string(reportBase) + ".BBS";
+  // A report put in place of a file the run reads would destroy it (a base of
+  // ACTIVITY with an extension BBS, a link planted under the report's name).
+  const DosName report = NameRules::canonical(path, files_, "create");
+  for (const std::string& read : namesRead) {
+    DosName other;
+    try {
+      other = NameRules::canonical(read, files_);
+    } catch (const Failure&) {
+      continue;  // a name that cannot be opened is never read
+    }
+    if (files_.sameFile(report, other)) {
+      throw Failure("create " + report.text(), "it is " + read + ", which the run reads",
+                    files_.hostPath(report));
+    }
+  }
+  writer_.openOutput(path);
   ProgressLine& progress = reportLine_;
   progress.show(reportBase);
   const std::string shortDate = clockText_.shortDate();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/ProgressLine.h"
 #include "host/FileSystem.h"
@@ -32,8 +33,10 @@ class ReportWriter : public DownloadSink {
 
   // Starts the new report that is to replace reportBase + ".BBS", shows the
   // report line and writes the header; NameRow starts empty. The earlier report
-  // stays as it was until commit().
-  void open(std::string_view reportBase);
+  // stays as it was until commit(). Raises before anything is written when the
+  // report's file is one of namesRead, the files the run reads (QUILLBAY.DAT,
+  // its logs), however it is reached.
+  void open(std::string_view reportBase, const std::vector<std::string>& namesRead = {});
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
   void addName(std::string_view name) override;
@@ -53,6 +56,7 @@ class ReportWriter : public DownloadSink {
  private:
   void writeRow();
 
+  FileSystem& files_;
   ClockText& clockText_;
   ProgressLine& reportLine_;
   TextWriter writer_;

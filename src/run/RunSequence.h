@@ -5,6 +5,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "config/ConfigFile.h"
 #include "console/Screen.h"
@@ -43,6 +45,7 @@ class RunSequence {
  private:
   void steps();
   void scanLogs();
+  std::vector<std::string> namesRead() const;
   void closeOpenFiles();
   void closeQuietly();
   int routeFailure(const std::exception& failure);

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramRun.h"
 
@@ -136,6 +139,102 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
   RecordProperty("replaced", replaced);
   RecordProperty("stray_temporaries", strays);
   EXPECT_EQ(earlier + replaced, samples);
+}
+
+// What a directory holds: each entry's kind and bytes, or a link's target.
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      entries[name] = "file " + readWholeFile(entry.path());
+    } else {
+      entries[name] = "other";
+    }
+  }
+  return entries;
+}
+
+TEST(SurvivingFilesTest, PlantedNamesAreNeverWrittenThrough) {
+  const char* const noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
+  enum Plant { ReportLink, ReportDangling, ErrLink, ErrDangling, ReportHardLink, DatHardLink,
+               LogHardLink, BaseIsALog, BaseIsTheFirstLog };
+  struct Case {
+    const char* name;
+    Plant plant;
+    const char* config;
+    int status;
+    const char* message;  // the record QUILLBAY.ERR gains; nullptr: none
+  } cases[] = {
+      {"report a link to a file outside", ReportLink, "DAILYDL\r\n001\r\n", 1, noExtensions},
+      {"report a dangling link", ReportDangling, "DAILYDL\r\n001\r\n", 1, noExtensions},
+      {"QUILLBAY.ERR a link to a file outside", ErrLink, "DAILYDL\r\n001,MIA\r\n", 2, nullptr},
+      {"QUILLBAY.ERR a dangling link", ErrDangling, "DAILYDL\r\n001,MIA\r\n", 2, nullptr},
+      {"report a hard link to a file outside", ReportHardLink, "DAILYDL\r\n001\r\n", 0, nullptr},
+      {"report a hard link to QUILLBAY.DAT", DatHardLink, "DAILYDL\r\n001\r\n", 1, noExtensions},
+      {"report a hard link to a log", LogHardLink, "DAILYDL\r\n001\r\n", 1, noExtensions},
+      {"report base and a later extension name a log", BaseIsALog, "ACTIVITY\r\n001,BBS\r\n", 1,
+       noExtensions},
+      {"report base and the first extension name a log", BaseIsTheFirstLog,
+       "ACTIVITY\r\nBBS\r\n", 1, noExtensions},
+  };
+  // Every board runs at once: the finishing one holds for five seconds.
+  struct Board {
+    ScratchDir board;
+    ScratchDir outside;
+    std::map<std::string, std::string> boardBefore;
+    std::map<std::string, std::string> outsideBefore;
+    pid_t pid = -1;
+  };
+  std::vector<std::unique_ptr<Board>> boards;
+  for (const Case& c : cases) {
+    auto b = std::make_unique<Board>();
+    const fs::path& dir = b->board.path();
+    const fs::path target = b->outside.path() / "target";
+    const fs::path missing = b->outside.path() / "missing";
+    put(target, "a file outside the board" + kCrLf);
+    put(dir / "QUILLBAY.DAT", c.config);
+    put(dir / "activity.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
+    put(dir / "activity.bbs", "      * File [TWO.ZIP] downloaded" + kCrLf);
+    switch (c.plant) {
+      case ReportLink: fs::create_symlink(target, dir / "dailydl.bbs"); break;
+      case ReportDangling: fs::create_symlink(missing, dir / "dailydl.bbs"); break;
+      case ErrLink: fs::create_symlink(target, dir / "QUILLBAY.ERR"); break;
+      case ErrDangling: fs::create_symlink(missing, dir / "quillbay.err"); break;
+      case ReportHardLink: fs::create_hard_link(target, dir / "dailydl.bbs"); break;
+      case DatHardLink: fs::create_hard_link(dir / "QUILLBAY.DAT", dir / "dailydl.bbs"); break;
+      case LogHardLink: fs::create_hard_link(dir / "activity.001", dir / "DAILYDL.BBS"); break;
+      case BaseIsALog:
+      case BaseIsTheFirstLog: break;
+    }
+    b->boardBefore = snapshot(dir);
+    b->outsideBefore = snapshot(b->outside.path());
+    b->pid = ProgramRun::start({QUILLBAY_BINARY}, dir);
+    boards.push_back(std::move(b));
+  }
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    const Case& c = cases[i];
+    Board& b = *boards[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(b.pid < 0 ? -1 : ProgramRun::waitFor(b.pid), c.status);
+    EXPECT_EQ(snapshot(b.outside.path()), b.outsideBefore) << "nothing outside the board changes";
+    std::map<std::string, std::string> after = snapshot(b.board.path());
+    std::map<std::string, std::string> expected = b.boardBefore;
+    if (c.message) {
+      const std::string errors = after.count("QUILLBAY.ERR") ? after.at("QUILLBAY.ERR") : "none";
+      EXPECT_TRUE(errors.starts_with("file ") && isRecord(errors.substr(5), c.message)) << errors;
+      expected["QUILLBAY.ERR"] = errors;
+    }
+    if (c.plant == ReportHardLink) {
+      // The rename gives the report's name a new file; the other link keeps
+      // the old one.
+      EXPECT_TRUE(after["dailydl.bbs"].ends_with("@PAUSE@" + kCrLf)) << after["dailydl.bbs"];
+      expected["dailydl.bbs"] = after["dailydl.bbs"];
+    }
+    EXPECT_EQ(after, expected);
+  }
 }
 
 // A small tmpfs mounted for the test's time; needs root, skipped otherwise.

@@ -51,6 +51,7 @@ class ObservingFileSystem : public FileSystem {
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   std::string hostPath(const DosName& name) override { return faulty_.hostPath(name); }
+  bool sameFile(const DosName& a, const DosName& b) override { return faulty_.sameFile(a, b); }
   char currentDrive() override { return faulty_.currentDrive(); }
   std::vector<std::string> currentDirectory(char drive) override {
     return faulty_.currentDirectory(drive);

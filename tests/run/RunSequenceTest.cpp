@@ -143,6 +143,23 @@ TEST_F(RunSequenceTest, LaterFailureLeavesNoReportWhereThereWasNone) {
   EXPECT_EQ(fs->fileNames().size(), 3u);
 }
 
+TEST_F(RunSequenceTest, AReportThatWouldReplaceAFileTheRunReadsFailsBeforeAnythingIsWritten) {
+  // ACTIVITY as the base and BBS as a later extension: the report would be the
+  // log of slot 2.
+  fs->setFile("QUILLBAY.DAT", "ACTIVITY\r\n001,BBS\r\n");
+  fs->setFile("ACTIVITY.001", download("ONE.ZIP"));
+  fs->setFile("ACTIVITY.BBS", download("TWO.ZIP"));
+  EXPECT_EQ(run(), RunSequence::kRouted);
+  EXPECT_EQ(errFile(), errorLines("QUILLBAY.DAT is missing ACTIVITY log extension(s)"));
+  EXPECT_EQ(fs->file("ACTIVITY.BBS"), download("TWO.ZIP"));
+  for (const std::string& line : fs->record())
+    EXPECT_EQ(line.find("createReplacement"), std::string::npos) << line;
+  EXPECT_EQ(errors.str(),
+            "quillbay: cannot create C:\\board\\ACTIVITY.BBS: /board/ACTIVITY.BBS: it is "
+            "ACTIVITY.BBS, which the run reads (recorded in QUILLBAY.ERR as \"QUILLBAY.DAT is "
+            "missing ACTIVITY log extension(s)\")\n");
+}
+
 TEST_F(RunSequenceTest, ErrorLinesGoAtTheCtrlZAndAccumulate) {
   fs->setFile("QUILLBAY.ERR", "old line\r\n\x1a");
   EXPECT_EQ(run(), RunSequence::kRouted);

@@ -174,6 +174,8 @@ class PosixFile : public File {
   std::uint64_t position_ = 0;     // the file position the caller sees
   bool wide_ = false;              // the processor has AVX2
 };
+const char* const kLinkRefused = "it is a symbolic link, and nothing is written through one";
+
 // Opens that only walk through a directory need no right to read it.
 #if defined(O_PATH)
 constexpr int kWalk = O_PATH;
@@ -368,7 +370,23 @@ std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
-  return openFile(name, "open ", O_RDWR | O_CREAT, true, true);
+  return openFile(name, "open ", O_RDWR | O_CREAT | O_NOFOLLOW, true, true);
+}
+
+bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
+  auto identify = [](const DosName& name, struct stat& status) {
+    try {
+      Place place = locate(name, "find " + name.text());
+      return place.exists &&
+             ::fstatat(place.directory.get(), place.entry.c_str(), &status, 0) == 0;
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  struct stat first {};
+  struct stat second {};
+  return identify(a, first) && identify(b, second) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 std::string PosixFileSystem::hostPath(const DosName& name) {
@@ -385,6 +403,8 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   // O_NONBLOCK keeps an open of a FIFO or device from waiting; a regular file
   // ignores it, and anything else is refused below.
   int fd = openAt(place.directory.get(), place.entry.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0)
+    throw Failure(what, kLinkRefused, place.path);
   if (fd < 0) throw Failure(what, hostReason(errno), place.path);
   int error = checkRegular(fd);
   if (error == 0 && lock) error = lockWhole(fd);
@@ -400,12 +420,15 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   std::string what = "create " + text;
   Place place = locate(name, what);
 
-  // The earlier file must be a regular file; its permission bits and, where
-  // the host allows, its owner go over to the new one.
+  // The earlier file must be a regular file, not a link to one: the rename
+  // would replace the link, and a report written where a link was planted is
+  // refused outright. Its permission bits and, where the host allows, its owner
+  // go over to the new one.
   struct stat earlier {};
   bool keep = false;
   if (place.exists) {
     if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(earlier.st_mode)) throw Failure(what, kLinkRefused, place.path);
       if (S_ISDIR(earlier.st_mode)) throw Failure(what, hostReason(EISDIR), place.path);
       if (!S_ISREG(earlier.st_mode)) throw Failure(what, hostReason(EINVAL), place.path);
       keep = true;

@@ -20,13 +20,16 @@ class PosixFileSystem : public FileSystem {
   // drive is not C:, a directory along the way is missing, the name resolves to
   // anything but a regular file, or the host refuses the open. openRead needs an
   // existing file; openReadWrite makes a missing file under the upper-case name
-  // the part gives. createReplacement writes ".quillbay-<pid>-<random>.tmp"
+  // the part gives; it refuses a symbolic link. createReplacement writes ".quillbay-<pid>-<random>.tmp"
   // beside the file it replaces (created exclusively, with the earlier file's
   // permission bits and owner where it exists); commit flushes it, renames it
   // over the matched entry or the upper-case name, and flushes the directory.
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
+
+  // Compares device and inode of the files the names reach, links followed.
+  bool sameFile(const DosName& a, const DosName& b) override;
 
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.

@@ -223,6 +223,64 @@ TEST_F(PosixFileSystemTest, ReplacementTakesAFoldedMatchOrTheUpperCaseNameAtComm
   EXPECT_TRUE(fs::is_regular_file(host("QUILLBAY.ERR")));
 }
 
+TEST_F(PosixFileSystemTest, NothingIsWrittenThroughALinkButLinksAreRead) {
+  put("outside/target", "target");
+  put("board/activity.001", "log");
+  fs::create_directory_symlink(host("board"), host("linked"));
+  fs::create_symlink(host("outside/target"), host("board/dailydl.bbs"));
+  fs::create_symlink(host("outside/missing"), host("board/nightdl.bbs"));
+  fs::create_symlink(host("outside/target"), host("board/QUILLBAY.ERR"));
+  fs::create_symlink(host("outside/missing"), host("linked/ERRORS.ERR"));
+  fs::create_symlink(host("outside/target"), host("board/ACTIVITY.002"));
+
+  for (const char* report : {"DAILYDL.BBS", "NIGHTDL.BBS"}) {
+    try {
+      files.createReplacement(name({"BOARD", report}));
+      ADD_FAILURE() << "replaced a link: " << report;
+    } catch (const Failure& failure) {
+      EXPECT_NE(failure.reason().find("symbolic link"), std::string::npos) << failure.reason();
+    }
+  }
+  for (const char* errors : {"QUILLBAY.ERR", "ERRORS.ERR"}) {
+    EXPECT_THROW(files.openReadWrite(name({"BOARD", errors})), Failure) << errors;
+  }
+  EXPECT_EQ(bytesOf("outside/target"), "target");
+  EXPECT_FALSE(fs::exists(host("outside/missing")));
+  EXPECT_TRUE(fs::is_symlink(host("board/dailydl.bbs")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(host("board")), fs::directory_iterator()), 6);
+
+  // A directory part that is a link is followed; reading follows links.
+  std::unique_ptr<ReplacementFile> report = files.createReplacement(name({"LINKED", "NEW.BBS"}));
+  report->commit();
+  EXPECT_TRUE(fs::exists(host("board/NEW.BBS")));
+  EXPECT_EQ(readAll(*files.openRead(name({"LINKED", "ACTIVITY.002"}))), "target");
+}
+
+TEST_F(PosixFileSystemTest, SameFileComparesTheFilesTheNamesReach) {
+  put("board/quillbay.dat", "config");
+  put("board/activity.001", "log");
+  put("board/activity.002", "log");
+  fs::create_hard_link(host("board/quillbay.dat"), host("board/HARD.BBS"));
+  fs::create_symlink(host("board/activity.001"), host("board/soft.bbs"));
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"QUILLBAY.DAT", "QUILLBAY.DAT", true},
+      {"HARD.BBS", "QUILLBAY.DAT", true},
+      {"SOFT.BBS", "ACTIVITY.001", true},
+      {"ACTIVITY.001", "ACTIVITY.002", false},
+      {"MISSING.BBS", "MISSING.BBS", false},
+      {"MISSING.BBS", "ACTIVITY.001", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files.sameFile(name({"BOARD", c.a}), name({"BOARD", c.b})), c.same)
+        << c.a << " " << c.b;
+  }
+  EXPECT_FALSE(files.sameFile(name({"NOPE", "X"}), name({"NOPE", "X"})));
+}
+
 TEST_F(PosixFileSystemTest, ReadAheadDeliversTheFileBytesForAnyReadSize) {
   // Larger than two read-aheads, with a pattern that does not repeat every 256 bytes.
   std::string bytes(600 * 1024 + 77, '\0');
