@@ -17,6 +17,11 @@ struct DosName {
   // Parts the name added: upper case, base of at most 8 and extension of at
   // most 3 characters. Never empty for a name that opens a file.
   std::vector<std::string> parts;
+  // Whether the name is relative to the drive's current directory; then
+  // hostPrefix is that directory less the last `climbed` parts, which ".." took
+  // off, and a host may start from its current directory rather than the root.
+  bool relative = false;
+  std::size_t climbed = 0;
 
   // "C:\BBS\DAILYDL.BBS" style text, for messages. Host parts are shown as given.
   std::string text() const;

@@ -129,6 +129,7 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files, std::stri
   } else {
     try {
       result.hostPrefix = files.currentDirectory(result.drive);
+      result.relative = true;
     } catch (const Failure& failure) {
       throw Failure(std::string(verb) + " " + std::string(name), failure.reason());
     }
@@ -149,6 +150,7 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files, std::stri
         result.parts.pop_back();
       } else if (!result.hostPrefix.empty()) {
         result.hostPrefix.pop_back();
+        ++result.climbed;
       } else {
         refuse(verb, name, "\"..\" climbs above the root");
       }

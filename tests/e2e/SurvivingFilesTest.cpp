@@ -1,7 +1,10 @@
 // What the real program leaves behind when a run ends badly: killed at any
 // moment, or on a full disk. The earlier report stays whole until a complete
 // new one takes its place, and QUILLBAY.ERR records start on lines of their own.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -235,6 +238,79 @@ TEST(SurvivingFilesTest, PlantedNamesAreNeverWrittenThrough) {
     }
     EXPECT_EQ(after, expected);
   }
+}
+
+// A chain of directories deeper than PATH_MAX below a scratch directory, made
+// and removed one level at a time; the test process works in its deepest one
+// while it exists.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(const fs::path& top) {
+    saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    levels_.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (depth_ <= 5000) {
+      ::mkdirat(levels_.back(), kPart.c_str(), 0755);
+      levels_.push_back(::openat(levels_.back(), kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      depth_ += kPart.size() + 1;
+    }
+    entered_ = ::fchdir(levels_.back()) == 0;
+  }
+  ~DeepDirectory() {
+    if (saved_ >= 0 && ::fchdir(saved_) == 0) ::close(saved_);
+    // The deepest directory's files, then each directory from its parent.
+    for (const auto& entry : namesHere()) ::unlinkat(levels_.back(), entry.c_str(), 0);
+    for (std::size_t i = levels_.size() - 1; i > 0; --i) {
+      ::close(levels_[i]);
+      ::unlinkat(levels_[i - 1], kPart.c_str(), AT_REMOVEDIR);
+    }
+    ::close(levels_[0]);
+  }
+  bool entered() const { return entered_; }
+  std::size_t depth() const { return depth_; }
+  std::set<std::string> namesHere() const {
+    std::set<std::string> names;
+    int fd = ::openat(levels_.back(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* stream = ::fdopendir(fd);
+    while (const dirent* entry = ::readdir(stream)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(stream);
+    return names;
+  }
+
+ private:
+  inline static const std::string kPart = std::string(200, 'd');
+  std::vector<int> levels_;
+  std::size_t depth_ = 0;
+  int saved_ = -1;
+  bool entered_ = false;
+};
+
+TEST(SurvivingFilesTest, RunsInAWorkingDirectoryDeeperThanPathMax) {
+  ScratchDir scratch;
+  DeepDirectory deep(scratch.path());
+  ASSERT_TRUE(deep.entered());
+  ASSERT_GT(deep.depth(), 4096u);
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  put("activity.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
+  put("dailydl.bbs", kEarlier);
+
+  // A run that fails on its second log, then one that finishes.
+  ProgramRun failing = ProgramRun::of({QUILLBAY_BINARY}, ".");
+  EXPECT_EQ(failing.status, 1) << failing.err;
+  EXPECT_TRUE(isRecord(readWholeFile("QUILLBAY.ERR"), "QUILLBAY could not find ACTIVITY.002"));
+  EXPECT_EQ(readWholeFile("dailydl.bbs"), kEarlier);
+
+  put("ACTIVITY.002", "      * File [TWO.ZIP] downloaded" + kCrLf);
+  ProgramRun finishing = ProgramRun::of({QUILLBAY_BINARY}, ".");
+  EXPECT_EQ(finishing.status, 0) << finishing.err;
+  const std::string report = readWholeFile("dailydl.bbs");
+  EXPECT_NE(report.find("ONE.ZIP       TWO.ZIP"), std::string::npos) << report;
+  EXPECT_TRUE(report.ends_with("@PAUSE@" + kCrLf));
+  EXPECT_EQ(deep.namesHere(), (std::set<std::string>{"QUILLBAY.DAT", "QUILLBAY.ERR",
+                                                      "activity.001", "ACTIVITY.002",
+                                                      "dailydl.bbs"}));
 }
 
 // A small tmpfs mounted for the test's time; needs root, skipped otherwise.

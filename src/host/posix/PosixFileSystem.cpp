@@ -237,7 +237,8 @@ struct Place {
 };
 
 // Walks to the directory that holds the name's last part, one directory
-// descriptor at a time; directory parts follow links as the host gives them.
+// descriptor at a time, from the working directory for a relative name and
+// from the root otherwise; directory parts follow links as the host gives them.
 // Failures name what and the host path that stopped it.
 Place locate(const DosName& name, const std::string& what) {
   if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
@@ -251,11 +252,24 @@ Place locate(const DosName& name, const std::string& what) {
     place.path = std::move(next);
   };
 
-  place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY));
-  if (place.directory.get() < 0) throw Failure(what, hostReason(errno), "/");
-  for (const std::string& part : name.hostPrefix) {
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
-    step(part);
+  if (name.relative) {
+    // From the working directory, so that no path the host is given grows
+    // with its depth; the climb out of it goes through "..".
+    for (const std::string& part : name.hostPrefix) place.path += "/" + part;
+    place.directory = Descriptor(openAt(AT_FDCWD, ".", kWalk | O_DIRECTORY));
+    if (place.directory.get() < 0) throw Failure(what, hostReason(errno), place.path);
+    for (std::size_t i = 0; i < name.climbed; ++i) {
+      int fd = openAt(place.directory.get(), "..", kWalk | O_DIRECTORY);
+      if (fd < 0) throw Failure(what, hostReason(errno), place.path);
+      place.directory = Descriptor(fd);
+    }
+  } else {
+    place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY));
+    if (place.directory.get() < 0) throw Failure(what, hostReason(errno), "/");
+    for (const std::string& part : name.hostPrefix) {
+      if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+      step(part);
+    }
   }
   for (std::size_t i = 0; i < name.parts.size(); ++i) {
     const std::string& part = name.parts[i];
