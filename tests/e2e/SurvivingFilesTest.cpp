@@ -126,12 +126,12 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
                                                       << " bytes";
     earlier += left == kEarlier;
     replaced += left == complete;
+    // The next run removes what a killed one left: never more than one.
     int temporaries = 0;
     for (const std::string& name : namesIn(board.path())) {
       if (boardNames.count(name)) continue;
       EXPECT_TRUE(isTemporary(name)) << name;
       ++temporaries;
-      fs::remove(board.path() / name);
     }
     EXPECT_LE(temporaries, 1);
     strays += temporaries;
@@ -140,7 +140,7 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
                                 std::chrono::duration_cast<std::chrono::milliseconds>(scan).count()));
   RecordProperty("earlier", earlier);
   RecordProperty("replaced", replaced);
-  RecordProperty("stray_temporaries", strays);
+  RecordProperty("samples_with_a_leftover", strays);
   EXPECT_EQ(earlier + replaced, samples);
 }
 

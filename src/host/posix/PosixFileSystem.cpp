@@ -1,5 +1,6 @@
 #include "host/posix/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "host/Failure.h"
 #include "host/posix/FoldedName.h"
@@ -334,16 +336,17 @@ class PosixReplacementFile : public ReplacementFile {
     if (finished_) throw Failure("replace " + name_, hostReason(EBADF), path_);
     finished_ = true;
     int fd = file_.release();
+    // Renamed while still open, so its lock keeps other runs from taking it
+    // for a killed run's leftover until it has its new name.
     int error = 0;
     if (::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 &&
         ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), entry_.c_str()) != 0)
       error = errno;
-    if (error != 0) {
-      ::unlinkat(directory_.get(), temporary_.c_str(), 0);
-      throw Failure("replace " + name_, hostReason(error), path_);
-    }
+    if (error != 0) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+    // A close that fails after the flush cannot take back the rename.
+    ::close(fd);
+    if (error != 0) throw Failure("replace " + name_, hostReason(error), path_);
     // The new name is in place; a directory that cannot be flushed leaves the
     // old entry or the new one after a crash, never a torn file.
     Descriptor readable(openAt(directory_.get(), ".", O_RDONLY | O_DIRECTORY));
@@ -356,8 +359,8 @@ class PosixReplacementFile : public ReplacementFile {
     if (finished_) return;
     finished_ = true;
     int fd = file_.release();
-    if (fd >= 0) ::close(fd);
     ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+    if (fd >= 0) ::close(fd);
   }
 
   PosixFile file_;
@@ -368,6 +371,46 @@ class PosixReplacementFile : public ReplacementFile {
   std::string entry_;
   bool finished_ = false;
 };
+
+constexpr std::string_view kLeftoverStart = ".quillbay-";
+constexpr std::string_view kLeftoverEnd = ".tmp";
+
+// Whether directory's entry name is still the file open as fd.
+bool stillNamed(int directory, const std::string& name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the new files that killed runs left in directory: regular files
+// named ".quillbay-*.tmp" that no live run holds locked. Never raises; what
+// cannot be looked at or removed stays.
+void removeLeftovers(int directory) {
+  int fd = openAt(directory, ".", O_RDONLY | O_DIRECTORY);
+  DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (stream == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (name.size() > kLeftoverStart.size() + kLeftoverEnd.size() &&
+        name.substr(0, kLeftoverStart.size()) == kLeftoverStart &&
+        name.substr(name.size() - kLeftoverEnd.size()) == kLeftoverEnd)
+      names.emplace_back(name);
+  }
+  ::closedir(stream);
+  for (const std::string& name : names) {
+    Descriptor file(openAt(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    // Unlocked: its run is gone. The name is removed while the lock is held.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (stillNamed(directory, name, file.get())) ::unlinkat(directory, name.c_str(), 0);
+  }
+}
 
 std::string temporaryName(std::mt19937_64& random) {
   static const char kDigits[] = "0123456789abcdef";
@@ -451,16 +494,30 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
     }
   }
 
+  removeLeftovers(place.directory.get());
   std::mt19937_64 random(std::random_device{}());
   std::string temporary;
   int fd = -1;
+  int error = 0;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = temporaryName(random);
     fd = openAt(place.directory.get(), temporary.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) {
+      error = errno;
+      if (error != EEXIST) break;
+      continue;
+    }
+    // The new file is locked for its whole life, which marks it as a live
+    // run's. Another run's cleaner may have taken it in the moment before the
+    // lock; then it is gone, and the next name is tried.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(place.directory.get(), temporary, fd)) {
+      ::close(fd);
+      fd = -1;
+      error = EEXIST;
+    }
   }
-  if (fd < 0) throw Failure(what, hostReason(errno), place.path);
+  if (fd < 0) throw Failure(what, hostReason(error), place.path);
   if (keep) {
     // Refusals here leave the new file as the host made it.
     if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "host/Failure.h"
 
@@ -221,6 +222,29 @@ TEST_F(PosixFileSystemTest, ReplacementTakesAFoldedMatchOrTheUpperCaseNameAtComm
   EXPECT_EQ(appended->size(), 0u);
   appended->close();
   EXPECT_TRUE(fs::is_regular_file(host("QUILLBAY.ERR")));
+}
+
+TEST_F(PosixFileSystemTest, ANewReplacementRemovesOnlyTheLeftoversOfKilledRuns) {
+  put("board/.quillbay-4242-0123456789ab.tmp", "a killed run's report");
+  put("board/.quillbay-4243-0123456789ab.tmp", "a live run's report");
+  put("board/.quillbay-notes.txt", "not a leftover");
+  fs::create_symlink(host("outside"), host("board/.quillbay-link.tmp"));
+  int live = ::open(host("board/.quillbay-4243-0123456789ab.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  std::unique_ptr<ReplacementFile> first = files.createReplacement(name({"BOARD", "ONE.BBS"}));
+  std::unique_ptr<ReplacementFile> second = files.createReplacement(name({"BOARD", "TWO.BBS"}));
+  first->write("one", 3);
+  first->commit();
+  second->commit();
+  ::close(live);
+
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(host("board")))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{".quillbay-4243-0123456789ab.tmp", ".quillbay-notes.txt",
+                                          ".quillbay-link.tmp", "ONE.BBS", "TWO.BBS"}));
+  EXPECT_EQ(bytesOf("board/ONE.BBS"), "one");
 }
 
 TEST_F(PosixFileSystemTest, NothingIsWrittenThroughALinkButLinksAreRead) {
