@@ -176,6 +176,7 @@ class PosixFile : public File {
   std::uint64_t position_ = 0;     // the file position the caller sees
   bool wide_ = false;              // the processor has AVX2
 };
+
 const char* const kLinkRefused = "it is a symbolic link, and nothing is written through one";
 
 // Opens that only walk through a directory need no right to read it.
