@@ -199,6 +199,18 @@ TEST_F(PosixFileSystemTest, ReplacementTakesAFoldedMatchOrTheUpperCaseNameAtComm
   EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "new");
   EXPECT_EQ(fs::status(host("bbs/dailydl.bbs")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  if (::geteuid() == 0) {
+    // Root may give the new file the earlier one's owner.
+    ASSERT_EQ(::chown(host("bbs/dailydl.bbs").c_str(), 65534, 65534), 0);
+    std::unique_ptr<ReplacementFile> owned = files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
+    owned->write("new", 3);
+    owned->commit();
+    struct stat status {};
+    ASSERT_EQ(::stat(host("bbs/dailydl.bbs").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+  }
   EXPECT_FALSE(fs::exists(host("bbs/DAILYDL.BBS")));
   EXPECT_FALSE(fs::exists(host("bbs/" + temporary)));
   EXPECT_THROW(replaced->commit(), Failure);
