@@ -1,7 +1,7 @@
 // RecordingScreenOutput is the test double for the display: it counts the changed()
 // and present() calls, keeps the last state it was given and the last one that
 // present() was asked to show, and on request every state that changed() handed
-// over.
+// over. It can play a display that is not shown.
 #pragma once
 
 #include <vector>
@@ -15,6 +15,10 @@ class RecordingScreenOutput : public ScreenOutput {
  public:
   void changed(const Grid& cells, int cursorRow, int cursorColumn) override;
   void present(const Grid& cells, int cursorRow, int cursorColumn) override;
+  bool shown() const override { return shown_; }
+
+  // Plays a display that nobody sees (not a terminal, or one given up).
+  void setShown(bool shown) { shown_ = shown; }
 
   // From now on keep a copy of the grid at every changed() call.
   void keepHistory() { keepHistory_ = true; }
@@ -37,6 +41,7 @@ class RecordingScreenOutput : public ScreenOutput {
   int row_ = 0;
   int column_ = 0;
   bool keepHistory_ = false;
+  bool shown_ = true;
   std::vector<Grid> history_;
 };
 

@@ -102,6 +102,7 @@ void Screen::hold(int seconds) {
   output_.present(cells_, row_, column_);
   for (;;) {
     stop_.check();
+    if (!output_.shown()) return;
     const std::int64_t passed = clock_.elapsedMicros() - start;
     if (passed > length) return;
     clock_.sleepMicros(std::min(length - passed + kHoldMarginMicros, kStopCheckMicros));

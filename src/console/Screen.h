@@ -47,8 +47,9 @@ class Screen {
   }
   void tabTo(int n);
   void resetTo(int foreground, int background);
-  // Returns once more than the given seconds have passed on the elapsed clock.
-  // Raises Interrupted when the stop flag is raised before or while it waits.
+  // Returns once more than the given seconds have passed on the elapsed clock,
+  // or at once when the output is not shown (or stops being shown). Raises
+  // Interrupted when the stop flag is raised before or while it waits.
   void hold(int seconds);
 
   const Grid& cells() const { return cells_; }

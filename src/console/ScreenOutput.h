@@ -21,6 +21,9 @@ class ScreenOutput {
   // Called before a timed hold and at the end of the run, and on each wake-up
   // during a hold: the latest state must reach the display now.
   virtual void present(const Grid& cells, int cursorRow, int cursorColumn) = 0;
+  // Whether someone can see the screen: false when it is not drawn on a
+  // terminal, or no longer is. The timed holds are kept only while it is shown.
+  virtual bool shown() const { return true; }
 };
 
 }  // namespace quillbay

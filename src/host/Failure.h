@@ -36,7 +36,8 @@ class Failure : public std::runtime_error {
   std::string hostPath_;
 };
 
-// Raised when SIGINT or SIGTERM asked the run to stop; carries the signal.
+// Raised when a stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) asked the run to
+// stop; carries the signal.
 class Interrupted : public std::exception {
  public:
   explicit Interrupted(int signal) : signal_(signal) {}

@@ -1,6 +1,7 @@
-// StopFlag carries a signal that asked the run to stop from where it is noted (a
-// signal handler, which only records it) to the run, which checks the flag where
-// it loops or waits and then ends in its own time.
+// StopFlag carries a signal that asked the run to stop, or to be suspended, from
+// where it is noted (a signal handler, which only records it) to the run, which
+// checks the flag where it loops or waits and then ends, or suspends, in its
+// own time.
 #pragma once
 
 #include <atomic>
@@ -9,26 +10,54 @@ namespace quillbay {
 
 class StopFlag {
  public:
+  // What check() calls for a suspension: gives the terminal back, stops the
+  // process, and sets the terminal up again once it is continued.
+  class Suspension {
+   public:
+    Suspension() = default;
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+    virtual ~Suspension() = default;
+    virtual void suspend() = 0;
+  };
+
   StopFlag() = default;
   StopFlag(const StopFlag&) = delete;
   StopFlag& operator=(const StopFlag&) = delete;
 
-  // Notes signal. One lock-free store: safe inside a signal handler.
-  void raise(int signal) noexcept { signal_.store(signal, std::memory_order_relaxed); }
-  // The signal noted, or 0. One load: cheap enough for every line of a scan.
-  int pending() const noexcept { return signal_.load(std::memory_order_relaxed); }
-  // Raises Interrupted with the noted signal; does nothing when none is noted.
+  // Notes a stop by signal; it wins over a suspension asked for before it. One
+  // lock-free store: safe inside a signal handler.
+  void raise(int signal) noexcept { state_.store(signal, std::memory_order_relaxed); }
+  // Notes a request to suspend, unless a stop is noted already. Safe inside a
+  // signal handler.
+  void requestSuspend() noexcept {
+    int none = 0;
+    state_.compare_exchange_strong(none, kSuspend, std::memory_order_relaxed);
+  }
+  // The stop signal noted, or 0. One load.
+  int pending() const noexcept {
+    const int state = state_.load(std::memory_order_relaxed);
+    return state == kSuspend ? 0 : state;
+  }
+  // Raises Interrupted with the noted stop signal; suspends through the
+  // Suspension when a suspension was asked for (without one, forgets the
+  // request); does nothing otherwise. One load when nothing is noted: cheap
+  // enough for every line of a scan.
   void check() const {
-    if (pending() != 0) [[unlikely]]
-      interrupt();
+    if (state_.load(std::memory_order_relaxed) != 0) [[unlikely]]
+      act();
   }
   void clear() noexcept { raise(0); }
+  // suspension must outlive its use here; nullptr forgets it.
+  void onSuspend(Suspension* suspension) { suspension_ = suspension; }
 
  private:
-  [[noreturn]] void interrupt() const;
+  static constexpr int kSuspend = -1;
+  void act() const;
 
   static_assert(std::atomic<int>::is_always_lock_free);
-  std::atomic<int> signal_{0};
+  mutable std::atomic<int> state_{0};
+  Suspension* suspension_ = nullptr;
 };
 
 }  // namespace quillbay

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "terminal/Cp437.h"
 #include "terminal/SgrColour.h"
@@ -10,74 +11,110 @@ namespace quillbay {
 
 namespace {
 
-// Cursor hidden, line wrap off (so that the last cell of the last row never
-// scrolls), the whole terminal blank in its own colours.
-constexpr std::string_view kStart = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+// The alternate screen (the shell's contents are kept aside), cursor hidden,
+// line wrap off (so that the last cell of the last row never scrolls), the whole
+// terminal blank in its own colours.
+constexpr std::string_view kStart = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
 // A cell no screen can hold, so that the first frame sends every cell.
 constexpr Cell kUnknown{0, Colour{0xFF, 0xFF}};
 
-// Colours back to the terminal's own, line wrap on, the cursor shown.
+// Colours back to the terminal's own, line wrap on, the cursor shown; then,
+// after the cursor is placed, the shell's screen back.
 constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr std::string_view kLeave = "\x1b[?1049l";
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool isTerminal,
-                                     int rows, int columns)
+TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTerminal,
+                                     int rows, int columns, bool colour)
     : sink_(sink),
       clock_(clock),
-      drawing_(isTerminal),
+      colour_(colour),
+      started_(onTerminal),
+      drawing_(onTerminal),
       rows_(std::clamp(rows, 0, kScreenRows)),
       columns_(std::clamp(columns, 0, kScreenColumns)),
-      lastFrame_(clock.elapsedMicros()) {
+      lastFrame_(clock.elapsedMicros()),
+      lastTaken_(lastFrame_) {
   for (auto& line : shown_) line.fill(kUnknown);
   if (!drawing_) return;
   out_.reserve(std::size_t{kScreenRows} * kScreenColumns * 24);
   out_ = kStart;
-  send();
+  drain(0, lastFrame_);
 }
 
 TerminalPresenter::~TerminalPresenter() {
-  if (!finished_) restore(cursorRow_, cursorColumn_);
-}
-
-void TerminalPresenter::note(int cursorRow, int cursorColumn) {
-  cursorRow_ = cursorRow;
-  cursorColumn_ = cursorColumn;
+  if (!finished_) giveBack(false, kStallMicros);
 }
 
 void TerminalPresenter::changed(const Grid& cells, int cursorRow, int cursorColumn) {
   // Called on every change: kept to a few stores and a count.
-  note(cursorRow, cursorColumn);
-  if (!drawing_ || ++calls_ < kCallsPerClockReading) return;
-  readClock(cells);
+  note(cells, cursorRow, cursorColumn);
+  if (!drawing_ || ++calls_ % kCallsPerClockReading != 0) return;
+  readClock();
 }
 
-void TerminalPresenter::readClock(const Grid& cells) {
-  calls_ = 0;
+void TerminalPresenter::readClock() {
   const std::int64_t now = clock_.elapsedMicros();
-  if (now - lastFrame_ >= kFrameMicros) frame(cells, now);
+  if (now - lastFrame_ >= kFrameMicros) frame(now);
 }
 
 void TerminalPresenter::present(const Grid& cells, int cursorRow, int cursorColumn) {
-  note(cursorRow, cursorColumn);
-  if (drawing_) frame(cells, clock_.elapsedMicros());
+  note(cells, cursorRow, cursorColumn);
+  if (drawing_) frame(clock_.elapsedMicros());
+}
+
+void TerminalPresenter::beforeWait() noexcept {
+  if (calls_ != framedAt_ && drawing_) frame(clock_.elapsedMicros());
 }
 
 void TerminalPresenter::finish(const Grid& cells, int cursorRow, int cursorColumn) {
   if (finished_) return;
   finished_ = true;
-  note(cursorRow, cursorColumn);
-  if (drawing_) frame(cells, clock_.elapsedMicros());
-  restore(cursorRow, cursorColumn);
+  note(cells, cursorRow, cursorColumn);
+  giveBack(true, kStallMicros);
 }
 
-void TerminalPresenter::frame(const Grid& cells, std::int64_t now) {
-  lastFrame_ = now;
-  calls_ = 0;
+void TerminalPresenter::leave() {
+  if (!finished_) giveBack(true, kLeaveMicros);
+}
+
+void TerminalPresenter::resume(int rows, int columns) {
+  if (!started_ || !left_ || lost_ || finished_) return;
+  left_ = false;
+  drawing_ = true;
+  rows_ = std::clamp(rows, 0, kScreenRows);
+  columns_ = std::clamp(columns, 0, kScreenColumns);
+  for (auto& line : shown_) line.fill(kUnknown);
   out_.clear();
+  outTaken_ = 0;
+  out_ += kStart;
+  if (cells_ != nullptr) compose(*cells_);
+  framedAt_ = calls_;
+  lastFrame_ = lastTaken_ = clock_.elapsedMicros();
+  drain(0, lastFrame_);
+}
+
+void TerminalPresenter::frame(std::int64_t now) {
+  lastFrame_ = now;
+  // The first clock reading after a frame comes 0 to 3 calls early in turn, so
+  // that a spinner turned once a call (four faces) is not caught in the same
+  // face at every frame.
+  calls_ += ++frames_ & 3;
+  // A terminal still busy with an earlier frame gets the latest cells once it
+  // has taken that one, not a queue of frames behind it.
+  if (!drain(0, now) || cells_ == nullptr) return;
+  framedAt_ = calls_;
+  lastTaken_ = now;
+  compose(*cells_);
+  drain(0, now);
+}
+
+void TerminalPresenter::compose(const Grid& cells) {
+  const std::size_t before = out_.size();
   out_ += kFrameBegin;
   const std::size_t empty = out_.size();
   // Where the terminal's cursor stands and which colour it writes in; neither is
@@ -91,8 +128,8 @@ void TerminalPresenter::frame(const Grid& cells, std::int64_t now) {
       const Cell& cell = cells[r][c];
       if (cell == shown_[r][c]) continue;
       if (r != atRow || c != atColumn) appendMove(r + 1, c + 1);
-      if (!colourKnown || !(cell.colour == colour)) {
-        appendColour(cell.colour);
+      if (colour_ && (!colourKnown || !(cell.colour == colour))) {
+        SgrColour::append(out_, cell.colour);
         colour = cell.colour;
         colourKnown = true;
       }
@@ -102,19 +139,71 @@ void TerminalPresenter::frame(const Grid& cells, std::int64_t now) {
       atColumn = c + 1;
     }
   }
-  if (out_.size() == empty) return;
+  if (out_.size() == empty) {
+    out_.resize(before);
+    return;
+  }
   out_ += kFrameEnd;
-  send();
 }
 
-void TerminalPresenter::restore(int cursorRow, int cursorColumn) {
-  if (!drawing_) return;
-  out_.clear();
+bool TerminalPresenter::drain(std::int64_t waitMicros, std::int64_t now) {
+  if (outTaken_ == out_.size()) return true;
+  const TerminalSink::Taken taken =
+      sink_.offer(std::string_view(out_).substr(outTaken_), waitMicros);
+  if (taken.gone) {
+    lose();
+    out_.clear();
+    outTaken_ = 0;
+    return false;
+  }
+  outTaken_ += taken.bytes;
+  if (outTaken_ == out_.size()) {
+    out_.clear();
+    outTaken_ = 0;
+    return true;
+  }
+  if (taken.bytes > 0) {
+    lastTaken_ = now;
+  } else if (waitMicros > 0 || now - lastTaken_ >= kStallMicros) {
+    // The rest stays in out_, so that giving the terminal back can still try
+    // to follow it with the restoring sequences.
+    lose();
+  }
+  return false;
+}
+
+void TerminalPresenter::giveBack(bool withFrame, std::int64_t patience) {
+  if (!started_ || left_) return;
+  left_ = true;
+  const bool wasDrawing = drawing_;
+  drawing_ = false;
+  std::int64_t now = clock_.elapsedMicros();
+  // A terminal is waited for until it has taken no byte for kStallMicros in
+  // all, counted from when it was last given new bytes or last took some, and
+  // for no more than patience now.
+  const auto budget = [&] {
+    return lost_ ? 0
+                 : std::clamp<std::int64_t>(kStallMicros - (now - lastTaken_), 0, patience);
+  };
+  if (out_.empty()) lastTaken_ = now;
+  if (wasDrawing && withFrame && cells_ != nullptr && drain(budget(), now)) {
+    now = clock_.elapsedMicros();
+    lastTaken_ = now;
+    compose(*cells_);
+  }
+  if (lost_ && out_.empty()) return;  // gone: nothing can reach it
   out_ += kRestore;
-  const int row = std::clamp(cursorRow, 1, std::max(rows_, 1));
-  const int column = std::clamp(cursorColumn, 1, std::max(columns_, 1));
+  const int row = std::clamp(cursorRow_, 1, std::max(rows_, 1));
+  const int column = std::clamp(cursorColumn_, 1, std::max(columns_, 1));
   appendMove(row, column);
-  send();
+  out_ += kLeave;
+  // A terminal given up earlier gets one more chance, without waiting.
+  drain(budget(), now);
+}
+
+void TerminalPresenter::lose() {
+  lost_ = true;
+  drawing_ = false;
 }
 
 void TerminalPresenter::appendMove(int row, int column) {
@@ -125,16 +214,10 @@ void TerminalPresenter::appendMove(int row, int column) {
   out_ += 'H';
 }
 
-void TerminalPresenter::appendColour(Colour colour) { SgrColour::append(out_, colour); }
-
 void TerminalPresenter::appendNumber(int value) {
   char digits[12];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out_.append(digits, result.ptr);
-}
-
-void TerminalPresenter::send() {
-  if (!sink_.send(out_)) drawing_ = false;
 }
 
 }  // namespace quillbay

@@ -1,10 +1,13 @@
 // TerminalPresenter shows the screen's cells on a real terminal with ECMA-48
-// sequences and UTF-8 glyphs. It keeps a copy of what the terminal shows and
-// sends only the cells that differ, at most about 60 frames a second, one write
-// per frame; a terminal that fails, or output that is not a terminal, never
-// fails the run. It never raises.
+// sequences and UTF-8 glyphs, on the terminal's alternate screen, so that the
+// shell's own contents come back when the run ends. It keeps a copy of what the
+// terminal shows and sends only the cells that differ, at most about 60 frames
+// a second, and whatever is pending before the run waits on a file. A terminal
+// that fails, or that takes no byte for about a second, is given up; output
+// that is not a terminal is never drawn on. It never raises.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,56 +15,90 @@
 #include "console/ScreenOutput.h"
 #include "host/Clock.h"
 #include "host/TerminalSink.h"
+#include "host/WaitNotice.h"
 
 namespace quillbay {
 
-class TerminalPresenter : public ScreenOutput {
+class TerminalPresenter : public ScreenOutput, public WaitNotice {
  public:
-  // Frames go out at most this often, and the clock is read only every so many
-  // changed() calls.
+  // Frames go out at most this often while the run does not wait, and the clock
+  // is read only every so many changed() calls.
   static constexpr std::int64_t kFrameMicros = 16'667;
-  static constexpr int kCallsPerClockReading = 256;
+  static constexpr unsigned kCallsPerClockReading = 256;
+  // A terminal that takes no byte for this long is given up, and giving the
+  // terminal back waits no longer than this.
+  static constexpr std::int64_t kStallMicros = 1'000'000;
+  // Giving the terminal back for a suspension waits no longer than this, so
+  // that the process stops at once even on a terminal that takes nothing.
+  static constexpr std::int64_t kLeaveMicros = 50'000;
 
-  // Draws through sink as on a terminal of rows x columns when isTerminal; sink
-  // and clock must outlive the presenter.
-  TerminalPresenter(TerminalSink& sink, Clock& clock, bool isTerminal, int rows, int columns);
-  // Restores the terminal as finish() does, at the last cursor it was given,
+  // Draws through sink as on a terminal of rows x columns when onTerminal, in
+  // the sixteen colours or, without colour, in the terminal's own; sink and
+  // clock must outlive the presenter.
+  TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTerminal, int rows, int columns,
+                    bool colour = true);
+  // Gives the terminal back as finish() does, at the last cursor it was given,
   // when finish() was not called.
   ~TerminalPresenter() override;
 
   void changed(const Grid& cells, int cursorRow, int cursorColumn) override;
   void present(const Grid& cells, int cursorRow, int cursorColumn) override;
+  bool shown() const override { return drawing_; }
+  // Sends the pending changes at once, however recent the last frame.
+  void beforeWait() noexcept override;
 
-  // Sends the final cells, resets the colours, turns line wrap back on, shows the
-  // cursor and leaves it at the screen's cursor (column 80 when it stands past
-  // the end). Does not raise; later calls do nothing.
+  // Sends the final cells, then gives the terminal back: the terminal's own
+  // colours, line wrap on, the cursor shown at the screen's cursor (column 80
+  // when it stands past the end), the alternate screen left. Waits at most
+  // kStallMicros for the terminal. Later calls do nothing.
   void finish(const Grid& cells, int cursorRow, int cursorColumn);
+  // Gives the terminal back as finish() does, for the process to be suspended,
+  // waiting at most kLeaveMicros for it.
+  void leave();
+  // After leave(): sets a terminal of rows x columns up again and repaints every
+  // cell. Does nothing when the terminal was not left or has been given up.
+  void resume(int rows, int columns);
 
-  // False when the output is not a terminal or the terminal has failed.
+  // False when the output is not a terminal, or the terminal has failed or been
+  // given up, or has been given back.
   bool drawing() const { return drawing_; }
 
  private:
-  void readClock(const Grid& cells);
-  void note(int cursorRow, int cursorColumn);
-  void frame(const Grid& cells, std::int64_t now);
-  void restore(int cursorRow, int cursorColumn);
+  void note(const Grid& cells, int cursorRow, int cursorColumn) {
+    cells_ = &cells;
+    cursorRow_ = cursorRow;
+    cursorColumn_ = cursorColumn;
+  }
+  void readClock();
+  void frame(std::int64_t now);
+  void compose(const Grid& cells);
+  bool drain(std::int64_t waitMicros, std::int64_t now);
+  void giveBack(bool withFrame, std::int64_t patience);
+  void lose();
   void appendMove(int row, int column);
-  void appendColour(Colour colour);
   void appendNumber(int value);
-  void send();
 
   TerminalSink& sink_;
   Clock& clock_;
-  bool drawing_;
+  const bool colour_;
+  bool started_;          // the terminal was set up
+  bool drawing_;          // set up, not given back, not lost
+  bool left_ = false;     // given back (finish, leave or destruction)
+  bool lost_ = false;     // failed or given up: nothing more is drawn
   bool finished_ = false;
-  int rows_;     // visible part of the grid
+  int rows_;              // visible part of the grid
   int columns_;
+  const Grid* cells_ = nullptr;  // the grid of the latest call
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  int calls_ = 0;
+  unsigned calls_ = 0;     // changed() calls while drawing
+  unsigned framedAt_ = 0;  // calls_ at the latest frame: fewer changes are pending
+  unsigned frames_ = 0;
   std::int64_t lastFrame_;
-  Grid shown_;  // what the terminal shows
-  std::string out_;
+  std::int64_t lastTaken_;  // when the terminal last took bytes, or was given new ones
+  Grid shown_;              // what the terminal shows once it has taken out_
+  std::string out_;         // bytes for the terminal; those before outTaken_ went out
+  std::size_t outTaken_ = 0;
 };
 
 }  // namespace quillbay

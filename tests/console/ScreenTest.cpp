@@ -269,5 +269,85 @@ TEST_F(ScreenTest, HoldEndsAtTheFirstWakeUpAfterAStopSignal) {
   EXPECT_EQ(signalled.sleeps, 1);
 }
 
+// A clock on which the display stops being shown during the first sleep, as a
+// terminal that is given up does.
+class HidingClock : public FakeClock {
+ public:
+  explicit HidingClock(RecordingScreenOutput& display) : display_(display) {}
+  void sleepMicros(std::int64_t micros) override {
+    ++sleeps;
+    display_.setShown(false);
+    FakeClock::sleepMicros(micros);
+  }
+  int sleeps = 0;
+
+ private:
+  RecordingScreenOutput& display_;
+};
+
+TEST_F(ScreenTest, HoldDoesNotWaitWhereNobodySeesTheScreen) {
+  screen.write("kept");
+  display.setShown(false);
+  screen.hold(3);
+  EXPECT_EQ(clock.sleptMicros(), 0);
+  EXPECT_EQ(display.presentCalls(), 1);
+  EXPECT_EQ(display.lastPresented(), screen.cells());
+  stop.raise(2);
+  EXPECT_THROW(screen.hold(3), Interrupted);  // a stop is still noticed
+  stop.clear();
+
+  RecordingScreenOutput hiding;
+  HidingClock hidingClock(hiding);
+  Screen hidden(hiding, hidingClock, stop);
+  hidden.hold(3);
+  EXPECT_EQ(hidingClock.sleeps, 1);
+  EXPECT_LE(hidingClock.sleptMicros(), 100'000);
+}
+
+// A suspension that counts and plays a terminal set up again.
+class CountingSuspension : public StopFlag::Suspension {
+ public:
+  explicit CountingSuspension(StopFlag& stop, int stopWith = 0) : stop_(stop), stopWith_(stopWith) {}
+  void suspend() override {
+    ++count;
+    if (stopWith_ != 0) stop_.raise(stopWith_);  // a stop noted while suspended
+  }
+  int count = 0;
+
+ private:
+  StopFlag& stop_;
+  int stopWith_;
+};
+
+TEST_F(ScreenTest, ASuspensionDuringAHoldIsTakenAndTheHoldGoesOn) {
+  CountingSuspension suspension(stop);
+  stop.onSuspend(&suspension);
+  stop.requestSuspend();
+  EXPECT_EQ(stop.pending(), 0);  // a suspension is no stop
+  screen.hold(1);
+  EXPECT_EQ(suspension.count, 1);
+  EXPECT_GT(clock.elapsedMicros(), 1'000'000);
+
+  // A stop wins over a suspension asked for before or after it, and one noted
+  // while suspended ends the run when the process goes on.
+  stop.raise(15);
+  stop.requestSuspend();
+  EXPECT_EQ(stop.pending(), 15);
+  EXPECT_THROW(stop.check(), Interrupted);
+  EXPECT_EQ(suspension.count, 1);
+  stop.clear();
+  CountingSuspension stopping(stop, 1);
+  stop.onSuspend(&stopping);
+  stop.requestSuspend();
+  try {
+    stop.check();
+    FAIL() << "the stop noted while suspended was not acted on";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal(), 1);
+  }
+  EXPECT_EQ(stopping.count, 1);
+  stop.onSuspend(nullptr);
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -13,10 +13,15 @@
 namespace quillbay {
 namespace {
 
-const std::string kStart = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+const std::string kStart = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 const std::string kBegin = "\x1b[?2026h";
 const std::string kEnd = "\x1b[?2026l";
 const std::string kRestore = "\x1b[0m\x1b[?7h\x1b[?25h";
+const std::string kLeave = "\x1b[?1049l";
+// Giving the terminal back with the cursor at row, column.
+std::string restored(int row, int column) {
+  return kRestore + "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + kLeave;
+}
 
 std::string framed(const std::string& body) { return kBegin + body + kEnd; }
 
@@ -126,7 +131,7 @@ TEST_F(TerminalPresenterTest, ControlBytesLeaveOnlyAsTheirGlyphs) {
   for (int b = 0; b < 256; ++b) set(b / 80 + 1, b % 80 + 1, static_cast<unsigned char>(b));
   onAll.present(grid, 1, 1);
   onAll.finish(grid, 1, 1);
-  const std::regex ours("\x1b\\[(\\?(25|7|2026)[hl]|[0-9]+;[0-9]+[Hm]|0m|2J)");
+  const std::regex ours("\x1b\\[(\\?(25|7|2026|1049)[hl]|[0-9]+;[0-9]+[Hm]|0m|2J)");
   const std::string rest = std::regex_replace(all.bytes(), ours, "");
   for (unsigned char byte : rest) {
     ASSERT_FALSE(byte < 32 || byte == 127) << int(byte);
@@ -157,7 +162,7 @@ TEST_F(TerminalPresenterTest, ASmallTerminalGetsOnlyWhatFits) {
   tiny.present(grid, 1, 1);
   EXPECT_EQ(small.bytes(), "");
   tiny.finish(grid, 23, 81);
-  EXPECT_EQ(small.bytes(), kRestore + "\x1b[10;20H");
+  EXPECT_EQ(small.bytes(), restored(10, 20));
 }
 
 TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
@@ -175,7 +180,7 @@ TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
   // Once a frame time has passed, the next clock reading sends the latest state.
   clock.advanceMicros(TerminalPresenter::kFrameMicros);
   set(6, 6, 'q');
-  for (int i = 0; i < TerminalPresenter::kCallsPerClockReading; ++i) presenter.changed(grid, 6, 7);
+  for (unsigned i = 0; i < TerminalPresenter::kCallsPerClockReading; ++i) presenter.changed(grid, 6, 7);
   EXPECT_EQ(sink.sends(), sendsBefore + 2);
   EXPECT_NE(sink.bytes().find("\x1b[6;6H\x1b[37;40mq"), std::string::npos);
   clock.advanceMicros(TerminalPresenter::kFrameMicros - 1);
@@ -184,13 +189,32 @@ TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
   EXPECT_EQ(sink.sends(), sendsBefore + 2);
 }
 
+TEST_F(TerminalPresenterTest, ASpinnerTurnedOnceAChangeIsSeenTurningFromFrameToFrame) {
+  warm();
+  const char faces[] = {'-', '\\', '|', '/'};
+  std::string seen;
+  for (int i = 0; seen.size() < 12 && i < 100'000; ++i) {
+    set(13, 66, static_cast<unsigned char>(faces[i % 4]));
+    clock.advanceMicros(100);
+    presenter.changed(grid, 14, 1);
+    if (!sink.bytes().empty()) {
+      seen += sink.bytes()[sink.bytes().size() - kEnd.size() - 1];
+      sink.clear();
+    }
+  }
+  ASSERT_EQ(seen.size(), 12u);
+  // Every face shows up; a frame taken at a fixed count of changes would catch
+  // the same face each time.
+  for (char face : faces) EXPECT_NE(seen.find(face), std::string::npos) << seen;
+}
+
 TEST_F(TerminalPresenterTest, FinishSendsTheLastStateAndRestoresTheTerminalOnce) {
   warm();
   set(2, 2, 'k');
   presenter.changed(grid, 5, 81);
   presenter.finish(grid, 5, 81);
   EXPECT_EQ(sink.bytes(),
-            framed("\x1b[2;2H\x1b[37;40mk") + kRestore + "\x1b[5;80H");
+            framed("\x1b[2;2H\x1b[37;40mk") + restored(5, 80));
   sink.clear();
   presenter.finish(grid, 1, 1);
   EXPECT_EQ(sink.bytes(), "");
@@ -202,7 +226,7 @@ TEST_F(TerminalPresenterTest, FinishSendsTheLastStateAndRestoresTheTerminalOnce)
     scoped.changed(grid, 12, 34);
     other.clear();
   }
-  EXPECT_EQ(other.bytes(), kRestore + "\x1b[12;34H");
+  EXPECT_EQ(other.bytes(), restored(12, 34));
 }
 
 TEST_F(TerminalPresenterTest, NothingIsWrittenWhenTheOutputIsNotATerminal) {
@@ -234,6 +258,111 @@ TEST_F(TerminalPresenterTest, ATerminalThatFailsStopsTheDrawingWithoutRaising) {
   });
   EXPECT_EQ(broken.sends(), attempts);
   EXPECT_EQ(broken.bytes(), kStart);
+}
+
+TEST_F(TerminalPresenterTest, WithoutColourOnlyTheGlyphsAreSent) {
+  RecordingTerminalSink plain;
+  TerminalPresenter mono(plain, clock, true, 1, 3, false);
+  set(1, 1, 'a', Colour{14, 5});
+  set(1, 2, 'b', Colour{1, 7});
+  set(1, 3, 0xB2, Colour{5, 0});
+  mono.present(grid, 1, 1);
+  mono.finish(grid, 1, 1);
+  EXPECT_EQ(plain.bytes(),
+            kStart + framed("\x1b[1;1Hab\u2593") + restored(1, 1));
+}
+
+TEST_F(TerminalPresenterTest, PendingChangesGoOutBeforeAWaitHoweverRecentTheLastFrame) {
+  warm();
+  const int sendsBefore = sink.sends();
+  presenter.beforeWait();
+  EXPECT_EQ(sink.sends(), sendsBefore);  // nothing changed: nothing to send
+  set(13, 66, '\\', Colour{4, 7});
+  presenter.changed(grid, 14, 1);  // one change, no clock reading
+  EXPECT_EQ(sink.sends(), sendsBefore);
+  presenter.beforeWait();  // the clock has not moved since the last frame
+  EXPECT_EQ(sink.bytes(), framed("\x1b[13;66H\x1b[31;47m\\"));
+  presenter.beforeWait();
+  EXPECT_EQ(sink.sends(), sendsBefore + 1);
+}
+
+TEST_F(TerminalPresenterTest, ASlowTerminalGetsTheLatestCellsOnceItHasTakenTheEarlierFrame) {
+  warm();
+  sink.takeAtMost(10);
+  set(1, 1, 'a');
+  presenter.present(grid, 1, 1);
+  const std::string first = framed("\x1b[1;1H\x1b[37;40ma");
+  EXPECT_EQ(sink.bytes(), first.substr(0, 10));
+  // Changes made while the terminal is busy are not queued as frames of their
+  // own: each offer carries on with the bytes not yet taken.
+  set(1, 1, 'b');
+  presenter.present(grid, 1, 1);
+  set(1, 1, 'c');
+  presenter.present(grid, 1, 1);
+  EXPECT_EQ(sink.bytes(), first.substr(0, 30));
+  sink.takeAll();
+  presenter.present(grid, 1, 1);  // the rest of the first frame, then the latest
+  EXPECT_EQ(sink.bytes(), first + framed("\x1b[1;1H\x1b[37;40mc"));
+  EXPECT_TRUE(presenter.shown());
+}
+
+TEST_F(TerminalPresenterTest, ATerminalThatTakesNothingForASecondIsGivenUp) {
+  warm();
+  sink.takeAtMost(0);
+  set(1, 1, 'a');
+  presenter.present(grid, 1, 1);
+  clock.advanceMicros(TerminalPresenter::kStallMicros - 1);
+  presenter.present(grid, 1, 1);
+  EXPECT_TRUE(presenter.shown());
+  clock.advanceMicros(1);
+  presenter.present(grid, 1, 1);
+  EXPECT_FALSE(presenter.shown());
+  EXPECT_FALSE(presenter.drawing());
+  // Given up: later changes are not offered, and giving the terminal back tries
+  // once, without waiting, to follow the frame it was stuck in.
+  const int sendsBefore = sink.sends();
+  for (int i = 0; i < 1000; ++i) presenter.changed(grid, 1, 2);
+  presenter.beforeWait();
+  presenter.present(grid, 1, 2);
+  EXPECT_EQ(sink.sends(), sendsBefore);
+  sink.takeAll();
+  presenter.finish(grid, 1, 2);
+  EXPECT_EQ(sink.sends(), sendsBefore + 1);
+  EXPECT_EQ(sink.lastWaitMicros(), 0);
+  EXPECT_EQ(sink.bytes(), framed("\x1b[1;1H\x1b[37;40ma") + restored(1, 2));
+}
+
+TEST_F(TerminalPresenterTest, GivingTheTerminalBackWaitsForItAtMostTheStallTime) {
+  warm();
+  set(1, 1, 'a');
+  presenter.changed(grid, 1, 2);
+  presenter.finish(grid, 1, 2);
+  EXPECT_EQ(sink.lastWaitMicros(), TerminalPresenter::kStallMicros);
+  EXPECT_EQ(sink.bytes(), framed("\x1b[1;1H\x1b[37;40ma") + restored(1, 2));
+}
+
+TEST_F(TerminalPresenterTest, LeavingAndResumingRedrawsTheWholeScreen) {
+  RecordingTerminalSink small;
+  TerminalPresenter tiny(small, clock, true, 1, 2);
+  set(1, 1, 'a');
+  set(1, 2, 'b');
+  tiny.present(grid, 1, 2);
+  small.clear();
+  set(1, 2, 'c');
+  tiny.changed(grid, 1, 3);
+  tiny.leave();
+  EXPECT_EQ(small.bytes(), framed("\x1b[1;2H\x1b[37;40mc") + restored(1, 2));
+  EXPECT_FALSE(tiny.drawing());
+  small.clear();
+  tiny.resume(1, 2);
+  EXPECT_TRUE(tiny.drawing());
+  EXPECT_EQ(small.bytes(), kStart + framed("\x1b[1;1H\x1b[37;40mac"));
+  small.clear();
+  tiny.finish(grid, 1, 1);
+  EXPECT_EQ(small.bytes(), restored(1, 1));
+  small.clear();
+  tiny.resume(1, 2);  // finished: stays given back
+  EXPECT_EQ(small.bytes(), "");
 }
 
 }  // namespace

@@ -1,17 +1,30 @@
 #include "host/posix/FdTerminalSink.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace quillbay {
 
 namespace {
 
-// How long a terminal that will not take bytes may keep us waiting.
+// How long send() lets a descriptor that will not take bytes keep it waiting.
 constexpr int kStallMillis = 1000;
+// An offer that waits looks at the stop flag this often, and once a stop is
+// noted waits at most this much longer.
+constexpr int kSliceMillis = 10;
+constexpr std::int64_t kStopGraceMicros = 50'000;
+
+std::int64_t monotonicMicros() {
+  timespec stamp{};
+  ::clock_gettime(CLOCK_MONOTONIC, &stamp);
+  return static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000 + stamp.tv_nsec / 1'000;
+}
 
 }  // namespace
 
@@ -30,6 +43,55 @@ bool FdTerminalSink::send(std::string_view bytes) {
     return false;
   }
   return true;
+}
+
+long FdTerminalSink::writeNow(std::string_view bytes) {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0) return -1;
+  const bool lend = (flags & O_NONBLOCK) == 0;
+  if (lend && ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+  ssize_t written;
+  do {
+    written = ::write(fd_, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  const int error = errno;
+  if (lend) ::fcntl(fd_, F_SETFL, flags);
+  if (written >= 0) return static_cast<long>(written);
+  return error == EAGAIN || error == EWOULDBLOCK ? 0 : -1;
+}
+
+TerminalSink::Taken FdTerminalSink::offer(std::string_view bytes, std::int64_t waitMicros) {
+  Taken taken;
+  const std::int64_t start = waitMicros > 0 ? monotonicMicros() : 0;
+  std::int64_t stopDeadline = -1;
+  while (taken.bytes < bytes.size()) {
+    const long written = writeNow(bytes.substr(taken.bytes));
+    if (written < 0) {
+      taken.gone = true;
+      return taken;
+    }
+    if (written > 0) {
+      taken.bytes += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (waitMicros <= 0) return taken;
+    const std::int64_t now = monotonicMicros();
+    std::int64_t deadline = start + waitMicros;
+    if (stop_ != nullptr && stop_->pending() != 0) {
+      if (stopDeadline < 0) stopDeadline = now + kStopGraceMicros;
+      deadline = std::min(deadline, stopDeadline);
+    }
+    if (now >= deadline) return taken;
+    const int millis =
+        static_cast<int>(std::clamp<std::int64_t>((deadline - now + 999) / 1000, 1, kSliceMillis));
+    pollfd ready{fd_, POLLOUT, 0};
+    if (::poll(&ready, 1, millis) > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 &&
+        (ready.revents & POLLOUT) == 0) {
+      taken.gone = true;
+      return taken;
+    }
+  }
+  return taken;
 }
 
 bool FdTerminalSink::isTerminal() const { return ::isatty(fd_) == 1; }

@@ -57,9 +57,14 @@ __attribute__((target("avx2"))) void copyBlockWide(char* to, const char* from) {
 }
 #endif
 
+void tell(WaitNotice* notice) {
+  if (notice != nullptr) notice->beforeWait();
+}
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+  PosixFile(int fd, std::string name, WaitNotice* notice)
+      : fd_(fd), name_(std::move(name)), notice_(notice) {
 #if defined(QUILLBAY_WIDE_COPY)
     wide_ = __builtin_cpu_supports("avx2") != 0;
 #endif
@@ -103,6 +108,7 @@ class PosixFile : public File {
     dropReadAhead();
     std::size_t done = 0;
     while (done < n) {
+      tell(notice_);
       ssize_t wrote = ::write(fd_, data + done, n - done);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) {
@@ -136,6 +142,7 @@ class PosixFile : public File {
     ahead_.reset();
     dropReadAhead();
     // The descriptor is gone after close(2) whatever it reports, so no retry.
+    tell(notice_);
     if (::close(fd) != 0) throw Failure("close " + name_, hostReason(errno));
   }
 
@@ -151,6 +158,7 @@ class PosixFile : public File {
  private:
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
+    tell(notice_);
     ssize_t got;
     do {
       got = ::read(fd_, ahead_.get(), kReadAhead);
@@ -175,6 +183,7 @@ class PosixFile : public File {
   std::size_t held_ = 0;           // bytes held in ahead_
   std::uint64_t position_ = 0;     // the file position the caller sees
   bool wide_ = false;              // the processor has AVX2
+  WaitNotice* notice_;             // may be null
 };
 
 const char* const kLinkRefused = "it is a symbolic link, and nothing is written through one";
@@ -318,8 +327,9 @@ int lockWhole(int fd) {
 class PosixReplacementFile : public ReplacementFile {
  public:
   PosixReplacementFile(int fd, std::string name, Descriptor directory, std::string temporary,
-                       std::string entry, std::string path)
-      : file_(fd, name),
+                       std::string entry, std::string path, WaitNotice* notice)
+      : file_(fd, name, notice),
+        notice_(notice),
         name_(std::move(name)),
         path_(std::move(path)),
         directory_(std::move(directory)),
@@ -339,6 +349,7 @@ class PosixReplacementFile : public ReplacementFile {
     int fd = file_.release();
     // Renamed while still open, so its lock keeps other runs from taking it
     // for a killed run's leftover until it has its new name.
+    tell(notice_);
     int error = 0;
     if (::fsync(fd) != 0) error = errno;
     if (error == 0 &&
@@ -360,11 +371,13 @@ class PosixReplacementFile : public ReplacementFile {
     if (finished_) return;
     finished_ = true;
     int fd = file_.release();
+    tell(notice_);
     ::unlinkat(directory_.get(), temporary_.c_str(), 0);
     if (fd >= 0) ::close(fd);
   }
 
   PosixFile file_;
+  WaitNotice* notice_;
   std::string name_;
   std::string path_;  // the host's name of the file replaced, for messages
   Descriptor directory_;
@@ -432,6 +445,7 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
 }
 
 bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
+  tell(notice_);
   auto identify = [](const DosName& name, struct stat& status) {
     try {
       Place place = locate(name, "find " + name.text());
@@ -448,11 +462,13 @@ bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
 }
 
 std::string PosixFileSystem::hostPath(const DosName& name) {
+  tell(notice_);
   return locate(name, "find " + name.text()).path;
 }
 
 std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
                                                 int flags, bool mayCreate, bool lock) {
+  tell(notice_);
   std::string text = name.text();
   std::string what = verb + text;
   Place place = locate(name, what);
@@ -470,10 +486,11 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
     ::close(fd);
     throw Failure(what, hostReason(error), place.path);
   }
-  return std::make_unique<PosixFile>(fd, std::move(text));
+  return std::make_unique<PosixFile>(fd, std::move(text), notice_);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosName& name) {
+  tell(notice_);
   std::string text = name.text();
   std::string what = "create " + text;
   Place place = locate(name, what);
@@ -528,13 +545,14 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   }
   return std::make_unique<PosixReplacementFile>(fd, std::move(text), std::move(place.directory),
                                                 std::move(temporary), std::move(place.entry),
-                                                std::move(place.path));
+                                                std::move(place.path), notice_);
 }
 
 std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
   if (drive != 'C') {
     throw Failure(std::string("drive ") + drive + ":", "no such drive (C: is the only one)");
   }
+  tell(notice_);
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) throw Failure("current directory", hostReason(errno));

@@ -9,12 +9,17 @@
 #include <vector>
 
 #include "host/FileSystem.h"
+#include "host/WaitNotice.h"
 
 namespace quillbay {
 
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() = default;
+  // notice is told before every call to the host that can wait (finding and
+  // opening files, and the reads, writes, flushes, renames and closes of the
+  // files it hands out) and must outlive them.
+  explicit PosixFileSystem(WaitNotice& notice) : notice_(&notice) {}
 
   // Each open raises a Failure naming the file and the host's reason when the
   // drive is not C:, a directory along the way is missing, the name resolves to
@@ -43,6 +48,8 @@ class PosixFileSystem : public FileSystem {
  private:
   std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
                                  bool mayCreate, bool lock);
+
+  WaitNotice* notice_ = nullptr;
 };
 
 }  // namespace quillbay

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -32,6 +33,64 @@ TEST(FdTerminalSinkTest, SendsEveryByteEvenWhenTheReaderIsSlow) {
   reader.join();
   ::close(ends[0]);
   EXPECT_EQ(got, bytes);
+}
+
+TEST(FdTerminalSinkTest, AnOfferNeverBlocksAndLeavesTheDescriptorAsItWas) {
+  using std::chrono::steady_clock;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int flags = ::fcntl(ends[1], F_GETFL);
+  StopFlag stop;
+  FdTerminalSink sink(ends[1], &stop);
+  // Nobody reads: the pipe takes what it holds and not a byte more.
+  const std::string bytes(1 << 20, 'q');
+  const TerminalSink::Taken first = sink.offer(bytes, 0);
+  EXPECT_FALSE(first.gone);
+  EXPECT_GT(first.bytes, 0u);
+  EXPECT_LT(first.bytes, bytes.size());
+  EXPECT_EQ(::fcntl(ends[1], F_GETFL), flags);
+
+  struct Case {
+    const char* name;
+    std::int64_t waitMicros;
+    bool stopped;
+    double atLeast, atMost;  // seconds
+  } cases[] = {
+      {"no wait", 0, false, 0.0, 0.02},
+      {"a short wait", 60'000, false, 0.05, 0.5},
+      {"a long wait cut short by a stop", 5'000'000, true, 0.03, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stopped) stop.raise(SIGTERM);
+    const steady_clock::time_point start = steady_clock::now();
+    const TerminalSink::Taken taken = sink.offer("more", c.waitMicros);
+    const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
+    EXPECT_EQ(taken.bytes, 0u);
+    EXPECT_FALSE(taken.gone);
+    EXPECT_GE(seconds, c.atLeast);
+    EXPECT_LE(seconds, c.atMost);
+  }
+
+  // Once the reader makes room, a waiting offer takes everything.
+  std::thread reader([&] {
+    char buffer[65536];
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+      const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+  });
+  stop.clear();
+  const TerminalSink::Taken rest = sink.offer(std::string_view(bytes).substr(first.bytes), 5'000'000);
+  EXPECT_EQ(rest.bytes, bytes.size() - first.bytes);
+  reader.join();
+  ::close(ends[0]);
+  std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_TRUE(sink.offer("x", 0).gone);  // EPIPE
+  std::signal(SIGPIPE, SIG_DFL);
+  ::close(ends[1]);
 }
 
 TEST(FdTerminalSinkTest, AGoneTerminalIsReportedNotRaised) {
