@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -30,6 +31,26 @@ constexpr int kUsageStatus = 2;
 void sayError(const std::string& line) {
   std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
 }
+
+// A suspension gives the terminal back, stops, and draws the whole screen anew
+// on a terminal that may have changed size meanwhile.
+class TerminalSuspension : public quillbay::StopFlag::Suspension {
+ public:
+  TerminalSuspension(quillbay::TerminalPresenter& presenter, quillbay::FdTerminalSink& terminal)
+      : presenter_(presenter), terminal_(terminal) {}
+  void suspend() override {
+    presenter_.leave();
+    quillbay::PosixSignals::stopHere();
+    const auto [rows, columns] = terminal_.size();
+    presenter_.resume(rows, columns);
+  }
+
+ private:
+  quillbay::TerminalPresenter& presenter_;
+  quillbay::FdTerminalSink& terminal_;
+};
+
+bool set(const char* variable) { return variable != nullptr && *variable != '\0'; }
 
 }  // namespace
 
@@ -62,8 +83,8 @@ int main(int argc, char** argv) {
 
   StopFlag stop;
   PosixSignals::install(stop);
-  PosixFileSystem files;
   if (line.action() == CommandLine::Action::Check) {
+    PosixFileSystem files;
     int status = CheckRun(files, stop, std::cout, std::cerr).run();
     std::cout << std::flush;
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
@@ -71,15 +92,25 @@ int main(int argc, char** argv) {
   }
 
   SystemClock clock;
-  FdTerminalSink terminal(STDOUT_FILENO);
+  FdTerminalSink terminal(STDOUT_FILENO, &stop);
+  // The screen is drawn only where someone can see it.
+  const char* term = std::getenv("TERM");
+  const bool onTerminal = terminal.isTerminal() && set(term) && std::string_view(term) != "dumb";
   const auto [rows, columns] = terminal.size();
-  TerminalPresenter presenter(terminal, clock, terminal.isTerminal(), rows, columns);
+  TerminalPresenter presenter(terminal, clock, onTerminal, rows, columns,
+                              !set(std::getenv("NO_COLOR")));
+  TerminalSuspension suspension(presenter, terminal);
+  stop.onSuspend(&suspension);
+  // The files tell the presenter before each wait, so that what is drawn
+  // reaches the terminal first.
+  PosixFileSystem files(presenter);
   Screen screen(presenter, clock, stop);
   // Causes, warnings and the report of an unrouted failure wait until the
   // terminal is restored, so that the screen does not draw over them.
   std::ostringstream errors;
   int status = RunSequence(files, clock, stop, screen, errors).run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
+  stop.onSuspend(nullptr);
   std::cerr << errors.str() << std::flush;
   if (int signal = stop.pending()) PosixSignals::reraise(signal);
   return status;

@@ -37,7 +37,8 @@ class RunSequence {
   RunSequence& operator=(const RunSequence&) = delete;
 
   // Runs once and returns the exit status: kFinished, kRouted, kUnrouted, or
-  // 128 + the signal when SIGINT or SIGTERM stopped it.
+  // 128 + the signal when a stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+  // stopped it.
   int run();
 
   const RunContext& context() const { return context_; }

@@ -1,6 +1,7 @@
 // Runs the real program on a small board inside tmux, 80 x 25, and compares the
 // pane, glyph and colour of every cell, with the finished screen during the
-// three-second hold and with the farewell box during its two seconds.
+// three-second hold and with the farewell box during its two seconds; after the
+// run, by its end or by Ctrl-C, the pane shows the shell's own screen again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,15 +148,29 @@ class TerminalTest : public ::testing::Test {
     return last;
   }
 
-  // Starts the program in a tmux session on the board; the shell around it
-  // writes its exit status to the file "status" and keeps the pane open a while.
+  // Starts the program in a tmux session on the board, after a line of the
+  // shell's own; the shell around it writes its exit status to the file
+  // "status" and keeps the pane open a while.
   bool startRun(const std::string& shellPrologue) {
-    const std::string command = shellPrologue + "'" + std::string(QUILLBAY_BINARY) +
+    const std::string command = shellPrologue + "echo 'the shell was here'; '" +
+                                std::string(QUILLBAY_BINARY) +
                                 "'; echo $? > '" + statusPath() + "'; sleep 3";
     const ProgramRun session =
         tmux({"new-session", "-d", "-s", "quillbay", "-x", "80", "-y", "25", command});
     started = session.status == 0;
     return started;
+  }
+  // Once the run has ended the pane shows the shell's screen again.
+  ::testing::AssertionResult shellScreenIsBack() {
+    const ProgramRun capture = tmux({"capture-pane", "-p", "-t", "quillbay"});
+    if (capture.out.find("the shell was here") == std::string::npos ||
+        capture.out.find("QUILLBAY") != std::string::npos) {
+      return ::testing::AssertionFailure() << "the pane shows:\n" << capture.out;
+    }
+    const ProgramRun alternate =
+        tmux({"display-message", "-p", "-t", "quillbay", "#{alternate_on}"});
+    if (alternate.out != "0\n") return ::testing::AssertionFailure() << "still on the alternate screen";
+    return ::testing::AssertionSuccess();
   }
   std::string statusPath() const { return (scratch.path() / "status").string(); }
   std::string waitForStatus(Clock::time_point deadline) const {
@@ -207,9 +222,10 @@ TEST_F(TerminalTest, HoldAndFarewellShowTheExpectedCells) {
   EXPECT_EQ(waitForStatus(start + std::chrono::seconds(10)), "0\n");
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(fs::exists(scratch.path() / "TODAY.BBS"));
+  EXPECT_TRUE(shellScreenIsBack());
 }
 
-TEST_F(TerminalTest, CtrlCDuringTheHoldEndsWithStatus130AndTheCursorShown) {
+TEST_F(TerminalTest, CtrlCDuringTheHoldEndsWithStatus130TheCursorShownAndTheShellScreenBack) {
   const Clock::time_point start = Clock::now();
   ASSERT_TRUE(startRun("trap : INT; "));  // the shell around it lives on to tell the status
   ASSERT_EQ(waitFor(finishedPicture(), start + std::chrono::milliseconds(2800)), "");
@@ -218,6 +234,7 @@ TEST_F(TerminalTest, CtrlCDuringTheHoldEndsWithStatus130AndTheCursorShown) {
   const ProgramRun cursor = tmux({"display-message", "-p", "-t", "quillbay", "#{cursor_flag}"});
   EXPECT_EQ(cursor.out, "1\n");
   EXPECT_TRUE(fs::exists(scratch.path() / "TODAY.BBS"));
+  EXPECT_TRUE(shellScreenIsBack());
 }
 
 }  // namespace

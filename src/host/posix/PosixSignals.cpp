@@ -1,5 +1,7 @@
 #include "host/posix/PosixSignals.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 
 namespace quillbay {
@@ -9,8 +11,14 @@ namespace {
 // The one global of the program: where the handler notes a signal.
 std::atomic<StopFlag*> noteInto{nullptr};
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 extern "C" void noteStop(int signal) {
   if (StopFlag* flag = noteInto.load(std::memory_order_relaxed)) flag->raise(signal);
+}
+
+extern "C" void noteSuspend(int) {
+  if (StopFlag* flag = noteInto.load(std::memory_order_relaxed)) flag->requestSuspend();
 }
 
 void setAction(int signal, void (*handler)(int)) {
@@ -25,19 +33,29 @@ void setAction(int signal, void (*handler)(int)) {
 
 void PosixSignals::install(StopFlag& flag) {
   noteInto.store(&flag, std::memory_order_relaxed);
-  setAction(SIGINT, noteStop);
-  setAction(SIGTERM, noteStop);
+  for (int signal : kStopSignals) setAction(signal, noteStop);
+  setAction(SIGTSTP, noteSuspend);
   setAction(SIGPIPE, SIG_IGN);
 }
 
+void PosixSignals::stopHere() {
+  setAction(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  setAction(SIGTSTP, noteSuspend);
+}
+
 void PosixSignals::reraise(int signal) {
+  if (signal == SIGQUIT) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
   setAction(signal, SIG_DFL);
   std::raise(signal);
 }
 
 void PosixSignals::reset() {
-  setAction(SIGINT, SIG_DFL);
-  setAction(SIGTERM, SIG_DFL);
+  for (int signal : kStopSignals) setAction(signal, SIG_DFL);
+  setAction(SIGTSTP, SIG_DFL);
   setAction(SIGPIPE, SIG_DFL);
   noteInto.store(nullptr, std::memory_order_relaxed);
 }

@@ -8,7 +8,7 @@ namespace quillbay {
 namespace {
 
 TEST(PosixSignalsTest, NotesTheSignalInTheFlagAndReraisesItWithTheDefaultAction) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
         {
@@ -22,6 +22,24 @@ TEST(PosixSignalsTest, NotesTheSignalInTheFlagAndReraisesItWithTheDefaultAction)
         },
         ::testing::KilledBySignal(signal), "");
   }
+}
+
+TEST(PosixSignalsTest, TerminalStopIsNotedAsASuspensionNotAStop) {
+  EXPECT_EXIT(
+      {
+        StopFlag stop;
+        PosixSignals::install(stop);
+        struct Counting : StopFlag::Suspension {
+          void suspend() override { ++count; }
+          int count = 0;
+        } suspension;
+        stop.onSuspend(&suspension);
+        std::raise(SIGTSTP);  // noted: the process does not stop here
+        if (stop.pending() != 0) std::_Exit(3);
+        stop.check();
+        std::_Exit(suspension.count == 1 ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PosixSignalsTest, AClosedPipeDoesNotEndTheProgram) {

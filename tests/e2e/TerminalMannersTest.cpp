@@ -1,0 +1,105 @@
+// How the real program meets the terminal it is given: nothing painted and no
+// holds where nobody sees the screen, a terminal that stops taking output given
+// up instead of holding the run, and the screen without colour when NO_COLOR
+// asks for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "ProgramRun.h"
+#include "PtyRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Seconds = std::chrono::duration<double>;
+
+class TerminalMannersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(scratch.path() / "QUILLBAY.DAT", "TODAY\r\nLOG\r\n");
+    writeFile(scratch.path() / "ACTIVITY.LOG",
+              "01-02-24 09:15 ADA LOVELACE logged on, node 1\r\n"
+              "      * File [ENGINE.ZIP] downloaded, Zmodem\r\n"
+              "      * Logged off\r\n");
+  }
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  bool reportWritten() const {
+    return readWholeFile(scratch.path() / "TODAY.BBS").find("ENGINE.ZIP") != std::string::npos;
+  }
+
+  ScratchDir scratch;
+};
+
+TEST_F(TerminalMannersTest, WhereNobodySeesTheScreenNothingIsPaintedAndNothingHeld) {
+  {
+    const auto start = PtyRun::Clock::now();
+    const ProgramRun run = ProgramRun::of({QUILLBAY_BINARY}, scratch.path());
+    const double took = Seconds(PtyRun::Clock::now() - start).count();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_LT(took, 0.5) << "standard output not a terminal";
+    EXPECT_TRUE(reportWritten());
+  }
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    SCOPED_TRACE(term);
+    fs::remove(scratch.path() / "TODAY.BBS");
+    const auto start = PtyRun::Clock::now();
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {term});
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.waitExit(5s), std::optional<int>(0));
+    EXPECT_LT(Seconds(PtyRun::Clock::now() - start).count(), 0.5);
+    EXPECT_EQ(run.output().size(), 0u);
+    EXPECT_TRUE(reportWritten());
+  }
+}
+
+TEST_F(TerminalMannersTest, ATerminalThatTakesNoOutputIsGivenUpAndTheRunFinishes) {
+  const auto start = PtyRun::Clock::now();
+  PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, true);
+  ASSERT_TRUE(run.started());
+  const std::optional<int> status = run.waitExit(5s);
+  const double took = Seconds(PtyRun::Clock::now() - start).count();
+  ASSERT_TRUE(status) << "the run is held by the stopped terminal";
+  EXPECT_EQ(*status, 0);
+  // About a second of waiting for the terminal, then no holds.
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 2.5);
+  EXPECT_TRUE(reportWritten());
+  EXPECT_EQ(readWholeFile(scratch.path() / "stderr"), "");
+}
+
+TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
+  struct Case {
+    const char* environment;
+    bool coloured;
+  } cases[] = {{"NO_COLOR=1", false}, {"NO_COLOR=", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {c.environment});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForOutput("Writing TODAY.BBS", 5s));
+    ASSERT_TRUE(run.waitForOutput("QUILLBAY  version 1.15", 5s));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.waitExit(5s), std::optional<int>(128 + SIGTERM));
+    const std::string bytes = run.output();
+    bool colour = false;
+    const std::regex sgr("\x1b\\[([0-9;]*)m");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator();
+         ++it) {
+      if ((*it)[1] != "0") colour = true;
+    }
+    EXPECT_EQ(colour, c.coloured);
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
