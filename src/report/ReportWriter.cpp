@@ -37,21 +37,7 @@ ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine
 void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& namesRead) {
   for (std::string& name : nameRow_) name.clear();
   const std::string path = std::string(reportBase) + ".BBS";
-  // A report put in place of a file the run reads would destroy it (a base of
-  // ACTIVITY with an extension BBS, a link planted under the report's name).
-  const DosName report = NameRules::canonical(path, files_, "create");
-  for (const std::string& read : namesRead) {
-    DosName other;
-    try {
-      other = NameRules::canonical(read, files_);
-    } catch (const Failure&) {
-      continue;  // a name that cannot be opened is never read
-    }
-    if (files_.sameFile(report, other)) {
-      throw Failure("create " + report.text(), "it is " + read + ", which the run reads",
-                    files_.hostPath(report));
-    }
-  }
+  checkReplaceable(files_, reportBase, namesRead);
   writer_.openOutput(path);
   ProgressLine& progress = reportLine_;
   progress.show(reportBase);
@@ -70,6 +56,26 @@ void ReportWriter::open(std::string_view reportBase, const std::vector<std::stri
   writer_.write(std::string(kRuleWidth, kSingle));
   writer_.writeLine("@0A@");
   progress.tick();
+}
+
+void ReportWriter::checkReplaceable(FileSystem& files, std::string_view reportBase,
+                                    const std::vector<std::string>& namesRead) {
+  // A report put in place of a file the run reads would destroy it (a base of
+  // ACTIVITY with an extension BBS, a link planted under the report's name).
+  const DosName report = NameRules::canonical(std::string(reportBase) + ".BBS", files, "create");
+  for (const std::string& read : namesRead) {
+    DosName other;
+    try {
+      other = NameRules::canonical(read, files);
+    } catch (const Failure&) {
+      continue;  // a name that cannot be opened is never read
+    }
+    if (files.sameFile(report, other)) {
+      throw Failure("create " + report.text(), "it is " + read + ", which the run reads",
+                    files.hostPath(report));
+    }
+  }
+  files.checkReplaceable(report);
 }
 
 void ReportWriter::addName(std::string_view name) {

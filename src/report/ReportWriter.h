@@ -37,6 +37,11 @@ class ReportWriter : public DownloadSink {
   // report's file is one of namesRead, the files the run reads (QUILLBAY.DAT,
   // its logs), however it is reached.
   void open(std::string_view reportBase, const std::vector<std::string>& namesRead = {});
+  // Raises the failure that open() would raise, before creating anything, for
+  // what stands under the report's name now: a file of namesRead (the files the
+  // run reads), a symbolic link, a directory or device. Creates nothing.
+  static void checkReplaceable(FileSystem& files, std::string_view reportBase,
+                               const std::vector<std::string>& namesRead);
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
   void addName(std::string_view name) override;

@@ -9,6 +9,7 @@
 #include "config/ConfigFile.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
+#include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/LineEndWarning.h"
@@ -62,7 +63,7 @@ void CheckRun::steps() {
   if (config.lfWithoutCr()) warn(LineEndWarning::about(files_, ConfigFile::kName));
   tell(item_ + ": " + both(item_));
 
-  checkReport(reportBase);
+  checkReport(reportBase, RunContext::namesRead(extensions));
 
   currentExtension_ = extensions[0];
   for (int position = 1;; ++position) {
@@ -78,7 +79,8 @@ void CheckRun::steps() {
   tell("a run would finish: " + counted(downloads_, "download") + " in " + counted(logs_, "log"));
 }
 
-void CheckRun::checkReport(const std::string& reportBase) {
+void CheckRun::checkReport(const std::string& reportBase,
+                           const std::vector<std::string>& namesRead) {
   reportName_ = reportBase + ".BBS";
   item_ = "report";
   const DosName dos = NameRules::canonical(reportName_, files_, "create");
@@ -88,6 +90,7 @@ void CheckRun::checkReport(const std::string& reportBase) {
   } catch (const Failure& failure) {
     throw Failure("create " + dos.text(), failure.reason(), failure.hostPath());
   }
+  ReportWriter::checkReplaceable(files_, reportBase, namesRead);
   // Reading the report tells whether it is there; a run's create would fail on
   // what the read finds besides a missing file (a directory, a device).
   std::string fate = "created by a run";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
@@ -35,7 +36,7 @@ class CheckRun {
   // Tells one log: its size and its counts. Raises as a run's open or scan would.
   void checkLog(int position, const std::string& extension);
   // The report's name and whether a run would replace or create it.
-  void checkReport(const std::string& reportBase);
+  void checkReport(const std::string& reportBase, const std::vector<std::string>& namesRead);
   // "C:\BBS\ACTIVITY.001 (/bbs/activity.001)" for a name the system gives.
   std::string both(const std::string& name);
   // One line, escaped, on out_; a warning on errors_.

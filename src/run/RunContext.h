@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,17 @@ struct RunContext {
         reportLine(screen, ProgressLine::Kind::Report) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
+
+  // QUILLBAY.DAT and the log of every slot that the walk over extensionList
+  // visits: slot 1, then each one up to the first empty slot.
+  static std::vector<std::string> namesRead(const std::array<std::string, kSlots>& extensionList) {
+    std::vector<std::string> names{"QUILLBAY.DAT"};
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (slot > 0 && extensionList[slot].empty()) break;
+      names.push_back("ACTIVITY." + extensionList[slot]);
+    }
+    return names;
+  }
 
   std::string ReportBase;
   std::array<std::string, kSlots> ExtensionList;  // slot k is ExtensionList[k - 1]

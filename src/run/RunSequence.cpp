@@ -115,7 +115,7 @@ void RunSequence::steps() {
 
   context_.CurrentExtension = context_.ExtensionList[0];
   context_.DownloadTotal = 0;
-  report_.open(context_.ReportBase, namesRead());
+  report_.open(context_.ReportBase, RunContext::namesRead(context_.ExtensionList));
   scanLogs();
 
   report_.finish(context_.DownloadTotal, context_.Time12);
@@ -127,17 +127,6 @@ void RunSequence::steps() {
 
   screen_.hold(3);
   FarewellBox(screen_).show();
-}
-
-std::vector<std::string> RunSequence::namesRead() const {
-  // QUILLBAY.DAT and the log of every slot the log loop will visit: slot 1,
-  // then each one up to the first empty slot.
-  std::vector<std::string> names{std::string(ConfigFile::kName)};
-  for (int slot = 0; slot < RunContext::kSlots; ++slot) {
-    if (slot > 0 && context_.ExtensionList[slot].empty()) break;
-    names.push_back("ACTIVITY." + context_.ExtensionList[slot]);
-  }
-  return names;
 }
 
 void RunSequence::scanLogs() {

@@ -46,7 +46,6 @@ class RunSequence {
  private:
   void steps();
   void scanLogs();
-  std::vector<std::string> namesRead() const;
   void closeOpenFiles();
   void closeQuietly();
   int routeFailure(const std::exception& failure);

@@ -113,6 +113,44 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
   }
 }
 
+TEST(ArgumentsTest, CheckRefusesTheReportsThatARunRefuses) {
+  // A report name that is a symbolic link, or that names a log the run reads:
+  // --check tells the failure a run would meet, and the run agrees.
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string cause;  // a part of the cause line on standard output
+  } cases[] = {
+      {"a link under the report's name", "DAILYDL" + kCrLf + "001" + kCrLf,
+       "it is a symbolic link, and nothing is written through one"},
+      {"the report names a log", "ACTIVITY" + kCrLf + "001,BBS" + kCrLf,
+       "it is ACTIVITY.BBS, which the run reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir board;
+    put(board.path() / "QUILLBAY.DAT", c.config);
+    put(board.path() / "ACTIVITY.001", "x" + kCrLf);
+    put(board.path() / "ACTIVITY.BBS", "y" + kCrLf);
+    put(board.path() / "elsewhere", "not the report");
+    fs::create_symlink("elsewhere", board.path() / "DAILYDL.BBS");
+    const auto before = snapshot(board.path());
+
+    ProgramRun check = ProgramRun::of({QUILLBAY_BINARY, "--check"}, board.path());
+    EXPECT_EQ(check.status, 1) << check.out;
+    EXPECT_NE(check.out.find(c.cause), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
+                             "extension(s)"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(snapshot(board.path()), before);
+
+    ProgramRun run = ProgramRun::of({QUILLBAY_BINARY}, board.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+  }
+}
+
 TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
   ScratchDir board;
   ScratchDir elsewhere;

@@ -489,28 +489,43 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   return std::make_unique<PosixFile>(fd, std::move(text), notice_);
 }
 
+namespace {
+
+// Whether a file stands under the place that a replacement may take over, with
+// its status in earlier.
+bool replaceable(const Place& place, const std::string& what, struct stat& earlier) {
+  // The earlier file must be a regular file, not a link to one: the rename
+  // would replace the link, and a report written where a link was planted is
+  // refused outright.
+  if (!place.exists) return false;
+  if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    throw Failure(what, hostReason(errno), place.path);
+  }
+  if (S_ISLNK(earlier.st_mode)) throw Failure(what, kLinkRefused, place.path);
+  if (S_ISDIR(earlier.st_mode)) throw Failure(what, hostReason(EISDIR), place.path);
+  if (!S_ISREG(earlier.st_mode)) throw Failure(what, hostReason(EINVAL), place.path);
+  return true;
+}
+
+}  // namespace
+
+void PosixFileSystem::checkReplaceable(const DosName& name) {
+  const std::string what = "create " + name.text();
+  struct stat earlier {};
+  replaceable(locate(name, what), what, earlier);
+}
+
 std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosName& name) {
   tell(notice_);
   std::string text = name.text();
   std::string what = "create " + text;
   Place place = locate(name, what);
 
-  // The earlier file must be a regular file, not a link to one: the rename
-  // would replace the link, and a report written where a link was planted is
-  // refused outright. Its permission bits and, where the host allows, its owner
-  // go over to the new one.
+  // The earlier file's permission bits and, where the host allows, its owner go
+  // over to the new one.
   struct stat earlier {};
-  bool keep = false;
-  if (place.exists) {
-    if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(earlier.st_mode)) throw Failure(what, kLinkRefused, place.path);
-      if (S_ISDIR(earlier.st_mode)) throw Failure(what, hostReason(EISDIR), place.path);
-      if (!S_ISREG(earlier.st_mode)) throw Failure(what, hostReason(EINVAL), place.path);
-      keep = true;
-    } else if (errno != ENOENT) {
-      throw Failure(what, hostReason(errno), place.path);
-    }
-  }
+  const bool keep = replaceable(place, what, earlier);
 
   removeLeftovers(place.directory.get());
   std::mt19937_64 random(std::random_device{}());

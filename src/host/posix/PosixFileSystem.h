@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
+  void checkReplaceable(const DosName& name) override;
 
   // Compares device and inode of the files the names reach, links followed.
   bool sameFile(const DosName& a, const DosName& b) override;
