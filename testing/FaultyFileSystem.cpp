@@ -95,6 +95,7 @@ void FaultyFileSystem::failAt(int k, Mode mode) {
 
 FaultyFileSystem::Fault FaultyFileSystem::enter(Kind kind, const std::string& name) {
   log_.push_back({kind, name});
+  if (hook_) hook_(log_.back());
   int number = operations();
   if (failAt_ <= 0 || number < failAt_) return Fault::None;
   bool repeats = mode_ == Mode::FailFromHereOn || mode_ == Mode::ShortWritesFromHereOn;

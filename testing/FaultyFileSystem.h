@@ -1,9 +1,11 @@
 // FaultyFileSystem is the test double that fails file operations on purpose: it
 // forwards every call to an inner FileSystem, numbers each file operation from 1
 // in call order, and makes the chosen one fail (or every one from it on), so a
-// test can reach every failure path and check what was left behind.
+// test can reach every failure path and check what was left behind. It can also
+// call a hook before each operation, as a slow host keeps the run waiting there.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +44,9 @@ class FaultyFileSystem : public FileSystem {
   // other operation alone. A failed commit closes the inner file, which throws
   // the replacement away, then raises.
   void failAt(int k, Mode mode);
+  // Calls hook before each file operation reaches the inner file system (a
+  // failed one included), with the operation as logged.
+  void beforeEach(std::function<void(const Operation&)> hook) { hook_ = std::move(hook); }
 
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
@@ -76,6 +81,7 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> open(Kind kind, const DosName& name);
 
   FileSystem& inner_;
+  std::function<void(const Operation&)> hook_;
   std::vector<Operation> log_;
   int failAt_ = 0;
   Mode mode_ = Mode::FailOnce;

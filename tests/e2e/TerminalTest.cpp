@@ -151,8 +151,9 @@ class TerminalTest : public ::testing::Test {
   // Starts the program in a tmux session on the board, after a line of the
   // shell's own; the shell around it writes its exit status to the file
   // "status" and keeps the pane open a while.
-  bool startRun(const std::string& shellPrologue) {
-    const std::string command = shellPrologue + "echo 'the shell was here'; '" +
+  // wrapper: a command the program runs under, with its arguments.
+  bool startRun(const std::string& shellPrologue, const std::string& wrapper = "") {
+    const std::string command = shellPrologue + "echo 'the shell was here'; " + wrapper + "'" +
                                 std::string(QUILLBAY_BINARY) +
                                 "'; echo $? > '" + statusPath() + "'; sleep 3";
     const ProgramRun session =
@@ -235,6 +236,49 @@ TEST_F(TerminalTest, CtrlCDuringTheHoldEndsWithStatus130TheCursorShownAndTheShel
   EXPECT_EQ(cursor.out, "1\n");
   EXPECT_TRUE(fs::exists(scratch.path() / "TODAY.BBS"));
   EXPECT_TRUE(shellScreenIsBack());
+}
+
+TEST_F(TerminalTest, WhileAReadWaitsThePaneShowsItsProgressLine) {
+  // Every read of the two files is held back 0.8 s by strace, as a slow or
+  // network drive holds it.
+  if (ProgramRun::of({"strace", "-o", "/dev/null", "true"}, ".").status != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  const std::string board = fs::canonical(scratch.path()).string();
+  const std::string wrapper = "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=read "
+                              "-e inject=read:delay_enter=800000 -P '" + board +
+                              "/QUILLBAY.DAT' -P '" + board + "/ACTIVITY.LOG' ";
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(startRun("trap : INT; ", wrapper));
+
+  const Colour blue{1, 7};
+  const Colour red{4, 7};
+  const auto spinner = [&](Grid& grid, int row, const char* face) {
+    pictures::text(grid, row, 65, "(", blue);
+    pictures::text(grid, row, 66, face, red);
+    pictures::text(grid, row, 67, ")", blue);
+  };
+  // Reading the first line of QUILLBAY.DAT: shown with one tick, then a tick
+  // before the read.
+  Grid config = pictures::startup();
+  pictures::text(config, 11, 28, "Reading QUILLBAY.DAT", blue);
+  spinner(config, 11, "\\");
+  EXPECT_EQ(waitFor(config, start + std::chrono::seconds(8)), "") << "while QUILLBAY.DAT is read";
+
+  // Reading the log: the configuration done, the report shown with the four
+  // ticks of its header, the log shown with its one tick.
+  Grid scan = pictures::startup();
+  pictures::text(scan, 11, 28, "Reading QUILLBAY.DAT", blue);
+  spinner(scan, 11, "*");
+  pictures::paint(scan, 15, 12, 29, ' ', Colour{0, 7});
+  pictures::text(scan, 15, 30, "Writing TODAY.BBS", Colour{0, 7});
+  spinner(scan, 15, "-");
+  pictures::text(scan, 13, 28, "Reading ACTIVITY.LOG", blue);
+  spinner(scan, 13, "-");
+  EXPECT_EQ(waitFor(scan, Clock::now() + std::chrono::seconds(8)), "") << "while the log is read";
+
+  ASSERT_EQ(tmux({"send-keys", "-t", "quillbay", "C-c"}).status, 0);
+  EXPECT_EQ(waitForStatus(Clock::now() + std::chrono::seconds(8)), "130\n");
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 
 #include "host/Failure.h"
 #include "host/StopFlag.h"
+#include "terminal/TerminalPresenter.h"
 #include "testing/FakeClock.h"
+#include "testing/FaultyFileSystem.h"
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/RecordingTerminalSink.h"
 #include "testing/SignallingScreenOutput.h"
+#include "testing/TerminalModel.h"
 
 namespace quillbay {
 namespace {
@@ -198,6 +202,40 @@ TEST_F(RunSequenceTest, FinishedRunWritesTheWholeReportAndHoldsFiveSeconds) {
   EXPECT_LT(clock.sleptMicros(), 5'100'000);
   EXPECT_TRUE(blank);
   EXPECT_EQ(fs->openFiles(), 0);
+}
+
+TEST_F(RunSequenceTest, OnSlowFilesTheTerminalShowsEveryChangeBeforeEachWait) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n002\r\n");
+  std::string log;
+  for (int i = 0; i < 40; ++i) log += download("FILE" + std::to_string(i) + ".ZIP");
+  fs->setFile("ACTIVITY.001", log);
+  fs->setFile("ACTIVITY.002", "hello\r\n");
+  RecordingTerminalSink sink;
+  TerminalPresenter presenter(sink, clock, true, kScreenRows, kScreenColumns);
+  Screen screen(presenter, clock, stop);
+  // Each file operation keeps the run waiting a second and a half; the real
+  // file system tells the presenter before each, and so does this one.
+  FaultyFileSystem slow(*fs);
+  TerminalModel terminal;
+  std::size_t taken = 0;
+  std::vector<std::string> late;
+  int waits = 0;
+  slow.beforeEach([&](const FaultyFileSystem::Operation& operation) {
+    presenter.beforeWait();
+    terminal.take(std::string_view(sink.bytes()).substr(taken));
+    taken = sink.bytes().size();
+    const std::string differences = terminal.differences(screen.cells());
+    if (!differences.empty()) {
+      late.push_back(std::string(FaultyFileSystem::kindName(operation.kind)) + " " +
+                     operation.name + ": " + differences);
+    }
+    ++waits;
+    clock.advanceMicros(1'500'000);
+  });
+  EXPECT_EQ(RunSequence(slow, clock, stop, screen, errors).run(), RunSequence::kFinished);
+  EXPECT_GT(waits, 10);
+  EXPECT_TRUE(late.empty()) << late.size() << " waits began with changes held back; the first:\n"
+                            << late.front();
 }
 
 TEST_F(RunSequenceTest, TwentyFiveLogsEndWithTheClosingPart) {
