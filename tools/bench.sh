@@ -123,7 +123,7 @@ printf '%-44s %8d   (scan %.3f s)\n' "1 GiB log" "$largeK" "$largeS"
 printf '%-44s %8d\n' "difference" "$((largeK - smallK))"
 
 echo
-echo "== finished run of the example board (holds of 5 s included)"
+echo "== finished run of the example board (standard output not a terminal: no holds)"
 tiny=$scratch/tiny
 rm -rf "$tiny"
 cp -r "$root/examples" "$tiny"
@@ -132,8 +132,7 @@ for ((i = 0; i < 3; i++)); do
   read -r s _ < <(timed "$tiny" 0 "$quillbay"); tinyT+=("$s")
 done
 tinyM=$(median "${tinyT[@]}")
-printf '%-44s %8.3f   (%.3f s beyond the holds)\n' "median of 3 runs" "$tinyM" \
-  "$(awk -v t="$tinyM" 'BEGIN { print t - 5 }')"
+printf '%-44s %8.3f\n' "median of 3 runs" "$tinyM"
 
 echo
 echo "cores (nproc): $(nproc)"
