@@ -23,6 +23,40 @@ constexpr std::array<std::string_view, 5> kDoors = {"LORD", "TradeWars", "BRE", 
 constexpr std::array<std::string_view, 5> kBauds = {"2400", "9600", "14400", "28800", "33600"};
 constexpr std::string_view kNameBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
 
+// The kinds of line, in the order of the shares below.
+enum Kind {
+  kDownload,
+  kUpload,
+  kLogOn,
+  kLogOff,
+  kBulletin,
+  kScanned,
+  kLeftMessage,
+  kReadMessages,
+  kFilesListed,
+  kFileSearch,
+  kDoor,
+  kPaged,
+  kTerminal,
+  kKinds
+};
+
+// Shares out of 1000 of each kind, per mix.
+constexpr std::array<std::array<int, kKinds>, 3> kShares = {{
+    {10, 2, 450, 450, 10, 15, 15, 15, 10, 8, 8, 4, 3},
+    {50, 10, 170, 170, 60, 110, 120, 120, 60, 40, 50, 25, 15},
+    {20, 80, 25, 25, 60, 60, 60, 60, 300, 250, 40, 10, 10},
+}};
+
+static_assert([] {
+  for (const auto& shares : kShares) {
+    int sum = 0;
+    for (int share : shares) sum += share;
+    if (sum != 1000) return false;
+  }
+  return true;
+}());
+
 template <std::size_t N>
 std::string_view pick(const std::array<std::string_view, N>& list, std::uint64_t random) {
   return list[random % N];
@@ -30,7 +64,14 @@ std::string_view pick(const std::array<std::string_view, N>& list, std::uint64_t
 
 }  // namespace
 
-LogGenerator::LogGenerator(std::uint64_t seed) : state_(seed) {}
+std::optional<LogGenerator::Mix> LogGenerator::mixNamed(std::string_view name) {
+  if (name == "stamped") return Mix::Stamped;
+  if (name == "mixed") return Mix::Mixed;
+  if (name == "markers") return Mix::Markers;
+  return std::nullopt;
+}
+
+LogGenerator::LogGenerator(std::uint64_t seed, Mix mix) : state_(seed), mix_(mix) {}
 
 // splitmix64: fast, and the same sequence on every host.
 std::uint64_t LogGenerator::next() {
@@ -90,78 +131,94 @@ void LogGenerator::appendArea(std::string& out) {
 void LogGenerator::appendLine(std::string& out) {
   const std::size_t start = out.size();
   // Shares out of 1000.
-  const std::uint64_t kind = below(1000);
-  if (kind < 50) {
-    out += "      * File [";
-    appendFileName(out);
-    out += "] downloaded, ";
-    out += pick(kProtocols, next());
-    ++counts_.downloads;
-  } else if (kind < 60) {
-    out += "      * File [";
-    appendFileName(out);
-    out += "] UPLOADED, ";
-    out += pick(kProtocols, next());
-    out += ", ";
-    appendNumber(out, 1000 + below(900000), 0);
-    out += " bytes";
-    ++counts_.uploads;
-  } else if (kind < 230) {
-    appendStamp(out);
-    appendCaller(out);
-    out += " logged on, node ";
-    appendNumber(out, 1 + below(4), 0);
-    out += ", ";
-    out += pick(kBauds, next());
-    out += " baud";
-  } else if (kind < 400) {
-    appendStamp(out);
-    appendCaller(out);
-    out += " logged off, ";
-    appendNumber(out, 2 + below(90), 0);
-    out += " minutes online";
-  } else if (kind < 460) {
-    out += "      * Read bulletin ";
-    appendNumber(out, 1 + below(12), 0);
-  } else if (kind < 570) {
-    out += "      * Scanned message area ";
-    appendArea(out);
-  } else if (kind < 690) {
-    out += "      * Left message to ";
-    if (below(3) == 0) {
-      out += "ALL";
-    } else {
+  const auto& shares = kShares[static_cast<std::size_t>(mix_)];
+  int kind = 0;
+  for (int draw = static_cast<int>(below(1000)); draw >= shares[kind]; ++kind) draw -= shares[kind];
+  switch (kind) {
+    case kDownload:
+      out += "      * File [";
+      appendFileName(out);
+      out += "] downloaded, ";
+      out += pick(kProtocols, next());
+      ++counts_.downloads;
+      break;
+    case kUpload:
+      out += "      * File [";
+      appendFileName(out);
+      out += "] UPLOADED, ";
+      out += pick(kProtocols, next());
+      out += ", ";
+      appendNumber(out, 1000 + below(900000), 0);
+      out += " bytes";
+      ++counts_.uploads;
+      break;
+    case kLogOn:
+      appendStamp(out);
       appendCaller(out);
-    }
-    out += " in area ";
-    appendArea(out);
-  } else if (kind < 810) {
-    out += "      * Read ";
-    appendNumber(out, 1 + below(60), 0);
-    out += " messages in area ";
-    appendArea(out);
-  } else if (kind < 870) {
-    // Begins with the download marker but is not an entry.
-    out += "      * Files listed in area ";
-    appendArea(out);
-    out += ", ";
-    appendNumber(out, below(40), 0);
-    out += " new";
-  } else if (kind < 910) {
-    out += "      * File search for [";
-    appendFileName(out);
-    out += "], ";
-    appendNumber(out, below(9), 0);
-    out += " found";
-  } else if (kind < 960) {
-    out += "      * Opened door [";
-    out += pick(kDoors, next());
-    out += ']';
-  } else if (kind < 985) {
-    out += "      * Paged the sysop, no answer";
-  } else {
-    out += "      * Changed terminal to ";
-    out += below(2) == 0 ? "ANSI" : "ASCII";
+      out += " logged on, node ";
+      appendNumber(out, 1 + below(4), 0);
+      out += ", ";
+      out += pick(kBauds, next());
+      out += " baud";
+      break;
+    case kLogOff:
+      appendStamp(out);
+      appendCaller(out);
+      out += " logged off, ";
+      appendNumber(out, 2 + below(90), 0);
+      out += " minutes online";
+      break;
+    case kBulletin:
+      out += "      * Read bulletin ";
+      appendNumber(out, 1 + below(12), 0);
+      break;
+    case kScanned:
+      out += "      * Scanned message area ";
+      appendArea(out);
+      break;
+    case kLeftMessage:
+      out += "      * Left message to ";
+      if (below(3) == 0) {
+        out += "ALL";
+      } else {
+        appendCaller(out);
+      }
+      out += " in area ";
+      appendArea(out);
+      break;
+    case kReadMessages:
+      out += "      * Read ";
+      appendNumber(out, 1 + below(60), 0);
+      out += " messages in area ";
+      appendArea(out);
+      break;
+    case kFilesListed:
+      // Begins with the download marker but is not an entry.
+      out += "      * Files listed in area ";
+      appendArea(out);
+      out += ", ";
+      appendNumber(out, below(40), 0);
+      out += " new";
+      break;
+    case kFileSearch:
+      out += "      * File search for [";
+      appendFileName(out);
+      out += "], ";
+      appendNumber(out, below(9), 0);
+      out += " found";
+      break;
+    case kDoor:
+      out += "      * Opened door [";
+      out += pick(kDoors, next());
+      out += ']';
+      break;
+    case kPaged:
+      out += "      * Paged the sysop, no answer";
+      break;
+    default:
+      out += "      * Changed terminal to ";
+      out += below(2) == 0 ? "ANSI" : "ASCII";
+      break;
   }
   out += "\r\n";
   ++counts_.lines;

@@ -1,10 +1,13 @@
 // LogGenerator writes a made-up but plausible activity log of a chosen size, the
-// same bytes for the same seed: CR LF lines of about 50 bytes, about 5% download
-// entries, 1% uploads, and callers' log-ons, log-offs and other doings between.
+// same bytes for the same seed and mix: CR LF lines of about 50 bytes, download
+// entries, uploads, and callers' log-ons, log-offs and other doings between, in
+// the shares of the chosen mix.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillbay {
 
@@ -18,7 +21,23 @@ class LogGenerator {
     std::uint64_t uploads = 0;
   };
 
-  explicit LogGenerator(std::uint64_t seed);
+  // The shares of the kinds of line.
+  enum class Mix {
+    // Mostly time-stamped log-ons and log-offs: few lines begin with blanks,
+    // 1% downloads.
+    Stamped,
+    // About 5% downloads, 1% uploads, two thirds of the lines begin with the
+    // blanks and star of a caller's doing.
+    Mixed,
+    // Nine lines in ten begin "      * ", over half of them "      * File",
+    // yet only 2% are downloads: the matcher's slow lines.
+    Markers,
+  };
+
+  // The mix a name (stamped, mixed, markers) stands for.
+  static std::optional<Mix> mixNamed(std::string_view name);
+
+  explicit LogGenerator(std::uint64_t seed, Mix mix = Mix::Mixed);
   LogGenerator(const LogGenerator&) = delete;
   LogGenerator& operator=(const LogGenerator&) = delete;
 
@@ -38,6 +57,7 @@ class LogGenerator {
   void appendArea(std::string& out);
 
   std::uint64_t state_;
+  Mix mix_;
   std::uint64_t minutes_ = 0;  // time of the log, from its first day at midnight
   Counts counts_;
 };

@@ -1,7 +1,8 @@
 // In-process benchmarks of the per-line path of a log scan: the text reader, the
 // entry matcher, a status-line tick, and the whole ActivityLog::scan with the
 // screen behind a counting display or a terminal presenter. They run in a
-// scratch directory holding a generated log, read through the real file system.
+// scratch directory holding a generated log of each mix, read through the real
+// file system.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LogGenerator.h"
@@ -33,9 +35,16 @@ namespace quillbay {
 namespace {
 
 constexpr std::uint64_t kLogBytes = 64ULL << 20;
-constexpr const char* kLogName = "ACTIVITY.001";
 
-void reportBytes(benchmark::State& state, const LogGenerator::Counts& counts) {
+// One generated log in the scratch directory: ACTIVITY.<extension>.
+struct Log {
+  const char* mixName;
+  const char* extension;
+  LogGenerator::Counts counts;
+};
+
+void reportBytes(benchmark::State& state, const Log& log) {
+  const LogGenerator::Counts& counts = log.counts;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * counts.bytes));
   state.counters["lines"] = static_cast<double>(counts.lines);
   state.counters["ns/line"] = benchmark::Counter(
@@ -43,27 +52,21 @@ void reportBytes(benchmark::State& state, const LogGenerator::Counts& counts) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Every line of the log through read (readLine, or readLineView as the scan
-// reads) and the end test.
-template <bool kView>
-void readLines(benchmark::State& state, const LogGenerator::Counts& counts) {
+// Every line of the log through a line read and the end test, as the scan reads.
+void readLines(benchmark::State& state, const Log& log) {
   PosixFileSystem files;
   TextReader reader(files);
   for (auto _ : state) {
-    reader.open(kLogName);
+    reader.open(std::string("ACTIVITY.") + log.extension);
     std::uint64_t lines = 0;
     while (!reader.atEnd()) {
-      if constexpr (kView) {
-        benchmark::DoNotOptimize(reader.readLineView().data());
-      } else {
-        benchmark::DoNotOptimize(reader.readLine().data());
-      }
+      benchmark::DoNotOptimize(reader.readLine().data());
       ++lines;
     }
     reader.close();
-    if (lines != counts.lines) state.SkipWithError("line count differs from the generated log");
+    if (lines != log.counts.lines) state.SkipWithError("line count differs from the generated log");
   }
-  reportBytes(state, counts);
+  reportBytes(state, log);
 }
 
 void examineLines(benchmark::State& state, const std::vector<std::string>& lines) {
@@ -103,7 +106,7 @@ void tickPresenter(benchmark::State& state) {
 
 // The whole scan of one log as a run does it: show, then per line a read, a
 // tick and an examination, each name into the report.
-void scanWith(benchmark::State& state, const LogGenerator::Counts& counts, ScreenOutput& display,
+void scanWith(benchmark::State& state, const Log& generated, ScreenOutput& display,
               Clock& clock) {
   PosixFileSystem files;
   StopFlag stop;
@@ -116,27 +119,27 @@ void scanWith(benchmark::State& state, const LogGenerator::Counts& counts, Scree
   report.open("DAILYDL");
   for (auto _ : state) {
     std::uint64_t total = 0;
-    log.open("001");
+    log.open(generated.extension);
     log.scan(total);
     log.close();
-    if (total != counts.downloads)
+    if (total != generated.counts.downloads)
       state.SkipWithError("download count differs from the generated log");
   }
   report.close();
-  reportBytes(state, counts);
+  reportBytes(state, generated);
 }
 
-void scanCounting(benchmark::State& state, const LogGenerator::Counts& counts) {
+void scanCounting(benchmark::State& state, const Log& log) {
   FakeClock clock;
   CountingScreenOutput display;
-  scanWith(state, counts, display, clock);
+  scanWith(state, log, display, clock);
 }
 
-void scanPresenter(benchmark::State& state, const LogGenerator::Counts& counts) {
+void scanPresenter(benchmark::State& state, const Log& log) {
   SystemClock clock;
   RecordingTerminalSink sink;
   TerminalPresenter presenter(sink, clock, true, kScreenRows, kScreenColumns);
-  scanWith(state, counts, presenter, clock);
+  scanWith(state, log, presenter, clock);
   state.counters["frames"] = sink.sends();
 }
 
@@ -163,30 +166,38 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch);
   fs::current_path(scratch);
 
-  LogGenerator generator(1);
-  std::string log;
-  log.reserve(kLogBytes + 4096);
-  generator.appendLog(log, kLogBytes);
-  const LogGenerator::Counts counts = generator.counts();
-  std::ofstream(kLogName, std::ios::binary).write(log.data(), static_cast<std::streamsize>(log.size()));
-  // A sample of lines for the matcher: enough to leave the caches, few enough to
-  // keep in memory as separate texts.
-  log.resize(8 << 20);
-  const std::vector<std::string> lines = splitLines(log.substr(0, log.rfind("\r\n") + 2));
-  log.clear();
-  log.shrink_to_fit();
+  Log logs[] = {{"stamped", "001", {}}, {"mixed", "002", {}}, {"markers", "003", {}}};
+  std::vector<std::string> lines;
+  for (Log& generated : logs) {
+    LogGenerator generator(1, *LogGenerator::mixNamed(generated.mixName));
+    std::string log;
+    log.reserve(kLogBytes + 4096);
+    generator.appendLog(log, kLogBytes);
+    generated.counts = generator.counts();
+    std::ofstream(std::string("ACTIVITY.") + generated.extension, std::ios::binary)
+        .write(log.data(), static_cast<std::streamsize>(log.size()));
+    if (std::string_view(generated.mixName) != "mixed") continue;
+    // A sample of lines for the matcher: enough to leave the caches, few enough
+    // to keep in memory as separate texts.
+    log.resize(8 << 20);
+    lines = splitLines(log.substr(0, log.rfind("\r\n") + 2));
+  }
 
-  benchmark::RegisterBenchmark("TextReader/readLine+atEnd", readLines<false>, counts)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("TextReader/readLineView+atEnd", readLines<true>, counts)
-      ->Unit(benchmark::kMillisecond);
+  for (const Log& log : logs) {
+    benchmark::RegisterBenchmark((std::string("TextReader/readLine+atEnd/") + log.mixName).c_str(),
+                                 readLines, log)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("EntryMatcher/examine", examineLines, lines)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProgressLine/tick/counting", tickCounting);
   benchmark::RegisterBenchmark("ProgressLine/tick/terminal", tickPresenter);
-  benchmark::RegisterBenchmark("ActivityLog/scan/counting", scanCounting, counts)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ActivityLog/scan/terminal", scanPresenter, counts)
+  for (const Log& log : logs) {
+    benchmark::RegisterBenchmark((std::string("ActivityLog/scan/counting/") + log.mixName).c_str(),
+                                 scanCounting, log)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("ActivityLog/scan/terminal/mixed", scanPresenter, logs[1])
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,10 +1,12 @@
-// make_log writes a generated activity log: make_log SIZE FILE [SEED], SIZE in
-// bytes with an optional K, M or G (binary) suffix. The same seed gives the same
-// bytes. It prints the counts of lines, download entries and uploads.
+// make_log writes a generated activity log: make_log SIZE FILE [SEED [MIX]], SIZE
+// in bytes with an optional K, M or G (binary) suffix, MIX one of stamped, mixed
+// (the default) and markers. The same seed and mix give the same bytes. It
+// prints the counts of lines, download entries and uploads.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "LogGenerator.h"
@@ -30,17 +32,19 @@ bool parseSize(const char* text, std::uint64_t& size) {
 
 int main(int argc, char** argv) {
   std::uint64_t size = 0;
-  if (argc < 3 || argc > 4 || !parseSize(argv[1], size)) {
-    std::fprintf(stderr, "usage: make_log SIZE[K|M|G] FILE [SEED]\n");
+  const std::optional<quillbay::LogGenerator::Mix> mix =
+      quillbay::LogGenerator::mixNamed(argc == 5 ? argv[4] : "mixed");
+  if (argc < 3 || argc > 5 || !parseSize(argv[1], size) || !mix) {
+    std::fprintf(stderr, "usage: make_log SIZE[K|M|G] FILE [SEED [stamped|mixed|markers]]\n");
     return 2;
   }
-  const std::uint64_t seed = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  const std::uint64_t seed = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
   std::FILE* out = std::fopen(argv[2], "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "make_log: %s: %s\n", argv[2], std::strerror(errno));
     return 1;
   }
-  quillbay::LogGenerator generator(seed);
+  quillbay::LogGenerator generator(seed, *mix);
   std::string chunk;
   constexpr std::uint64_t kChunk = 1 << 20;
   for (std::uint64_t written = 0; written < size;) {

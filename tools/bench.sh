@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Measures a whole log scan by the real quillbay binary against grep -c and wc -l
-# over the same generated activity log, with and without a terminal, and the
-# peak resident size for a small and a large log. Builds the Release binaries
-# first; the logs are generated once into the scratch directory and reused.
+# over the same generated activity log, for each of three mixes of lines, then
+# the cost of a terminal, the peak resident size for a small and a large log and
+# a finished run of the example board. Builds the Release binaries first; the
+# logs are generated once into the scratch directory and reused.
 #
 #   tools/bench.sh            RUNS=7 by default; QUILLBAY_BENCH_DIR=/tmp/quillbay-bench
+#
+# The mixes (bench/LogGenerator.h): stamped, mostly time-stamped lines and few
+# that begin with blanks; mixed, two thirds caller's doings that begin
+# "      * "; markers, nine lines in ten begin "      * " and most of those
+# "      * File", but few are downloads.
 #
 # The run scans slot 1 (the big log) and then fails to find slot 2, so it ends
 # through the error route (exit status 1) right after the scan, without the five
@@ -14,6 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-7}
 scratch=${QUILLBAY_BENCH_DIR:-/tmp/quillbay-bench}
+mixes=(stamped mixed markers)
 
 echo "== building (Release)"
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
@@ -24,23 +31,23 @@ measure=$root/build/bench/bench/measure
 
 mkdir -p "$scratch"
 
-# log SIZE: the path of the generated log of that size, made once.
+# log SIZE MIX: the path of the generated log of that size and mix, made once.
 log() {
-  local file=$scratch/activity-$1.log
+  local file=$scratch/activity-$2-$1.log
   if [[ ! -s $file ]]; then
-    "$make_log" "$1" "$file.part" 1 >"$scratch/activity-$1.counts"
+    "$make_log" "$1" "$file.part" 1 "$2" >"$scratch/activity-$2-$1.counts"
     mv "$file.part" "$file"
   fi
   echo "$file"
 }
 
-# board SIZE: a board directory whose slot 1 is the log of that size and whose
-# slot 2 names a log that does not exist.
+# board SIZE MIX: a board directory whose slot 1 is the log of that size and mix
+# and whose slot 2 names a log that does not exist.
 board() {
-  local dir=$scratch/board-$1
+  local dir=$scratch/board-$2-$1
   mkdir -p "$dir"
   printf 'DAILYDL\r\n001\r\n002\r\n' >"$dir/QUILLBAY.DAT"
-  ln -sf "$(log "$1")" "$dir/ACTIVITY.001"
+  ln -sf "$(log "$1" "$2")" "$dir/ACTIVITY.001"
   rm -f "$dir/ACTIVITY.002"
   echo "$dir"
 }
@@ -64,58 +71,65 @@ timed() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "== generating logs in $scratch (once)"
-big=$(board 256M)
-log 256M >/dev/null
-read -r _ bytes _ lines _ downloads _ uploads <"$scratch/activity-256M.counts"
-echo "256 MiB log: $bytes bytes, $lines lines, $downloads downloads, $uploads uploads"
-
-bigLog=$(log 256M)
 pattern='^      \* File \['
+
+echo "== generating logs in $scratch (once)"
+for mix in "${mixes[@]}"; do
+  board 256M "$mix" >/dev/null
+  read -r _ bytes _ lines _ downloads _ uploads <"$scratch/activity-$mix-256M.counts"
+  printf '%-8s 256 MiB log: %s bytes, %s lines, %s downloads, %s uploads\n' "$mix" "$bytes" \
+    "$lines" "$downloads" "$uploads"
+done
+
+echo
+echo "== scan of each 256 MiB log, median of $runs runs (seconds)"
+printf '%-8s %8s %8s %9s %10s %10s\n' mix 'grep -c' 'wc -l' quillbay 'x grep -c' 'x wc -l'
+for mix in "${mixes[@]}"; do
+  dir=$(board 256M "$mix")
+  file=$(log 256M "$mix")
+  read -r _ _ _ _ _ downloads _ uploads <"$scratch/activity-$mix-256M.counts"
+  # One untimed round puts the log in the page cache.
+  cat "$file" >/dev/null
+  timed "$dir" 1 "$quillbay" >/dev/null
+  timed "$dir" 0 grep -c "$pattern" "$file" >/dev/null
+  if [[ $(cat "$scratch/stdout") != $((downloads + uploads)) ]]; then
+    echo "bench: grep -c counted $(cat "$scratch/stdout") lines, the log holds $((downloads + uploads)) entries" >&2
+    exit 1
+  fi
+  grepT=() wcT=() scanT=()
+  for ((i = 0; i < runs; i++)); do
+    read -r s _ < <(timed "$dir" 0 grep -c "$pattern" "$file"); grepT+=("$s")
+    read -r s _ < <(timed "$dir" 0 wc -l "$file"); wcT+=("$s")
+    read -r s _ < <(timed "$dir" 1 "$quillbay"); scanT+=("$s")
+  done
+  grepM=$(median "${grepT[@]}")
+  wcM=$(median "${wcT[@]}")
+  scanM=$(median "${scanT[@]}")
+  printf '%-8s %8.3f %8.3f %9.3f %10s %10s\n' "$mix" "$grepM" "$wcM" "$scanM" \
+    "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")"
+done
+
+echo
+echo "== the mixed log on a pseudo-terminal, median of $runs runs (seconds)"
+big=$(board 256M mixed)
 live="exec $quillbay"
 plain="exec $quillbay >/dev/null"
-
-# One untimed round puts the log in the page cache.
-cat "$bigLog" >/dev/null
-timed "$big" 1 "$quillbay" >/dev/null
-
-declare -a grepT wcT scanT ptyT ptyPlainT
+ptyT=() ptyPlainT=()
 for ((i = 0; i < runs; i++)); do
-  read -r s _ < <(timed "$big" 0 grep -c "$pattern" "$bigLog"); grepT+=("$s")
-  read -r s _ < <(timed "$big" 0 wc -l "$bigLog"); wcT+=("$s")
-  read -r s _ < <(timed "$big" 1 "$quillbay"); scanT+=("$s")
   read -r s _ < <(timed "$big" 1 script -qefc "$live" /dev/null); ptyT+=("$s")
   read -r s _ < <(timed "$big" 1 script -qefc "$plain" /dev/null); ptyPlainT+=("$s")
 done
-
-timed "$big" 0 grep -c "$pattern" "$bigLog" >/dev/null
-if [[ $(cat "$scratch/stdout") != $((downloads + uploads)) ]]; then
-  echo "bench: grep -c counted $(cat "$scratch/stdout") lines, the log holds $((downloads + uploads)) entries" >&2
-  exit 1
-fi
-
-grepM=$(median "${grepT[@]}")
-wcM=$(median "${wcT[@]}")
-scanM=$(median "${scanT[@]}")
 ptyM=$(median "${ptyT[@]}")
 ptyPlainM=$(median "${ptyPlainT[@]}")
-
-echo
-echo "== scan of the 256 MiB log, median of $runs runs (seconds)"
-printf '%-44s %8.3f\n' "grep -c '^      \\* File \\['" "$grepM"
-printf '%-44s %8.3f\n' "wc -l" "$wcM"
-printf '%-44s %8.3f   %s x grep -c, %s x wc -l\n' "quillbay, stdout not a terminal" "$scanM" \
-  "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")"
 printf '%-44s %8.3f\n' "script -qefc 'quillbay >/dev/null'" "$ptyPlainM"
-printf '%-44s %8.3f   %s x the same under script without a terminal, %s x quillbay alone\n' \
-  "script -qefc 'quillbay' (stdout a pty)" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")" \
-  "$(ratio "$ptyM" "$scanM")"
+printf '%-44s %8.3f   %s x the same under script without a terminal\n' \
+  "script -qefc 'quillbay' (stdout a pty)" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")"
 
 echo
 echo "== peak resident size (KiB), stdout not a terminal"
-small=$(board 1M)
-large=$(board 1G)
-cat "$(log 1G)" >/dev/null
+small=$(board 1M mixed)
+large=$(board 1G mixed)
+cat "$(log 1G mixed)" >/dev/null
 read -r _ smallK < <(timed "$small" 1 "$quillbay")
 read -r largeS largeK < <(timed "$large" 1 "$quillbay")
 printf '%-44s %8d\n' "1 MiB log" "$smallK"
@@ -127,7 +141,7 @@ echo "== finished run of the example board (standard output not a terminal: no h
 tiny=$scratch/tiny
 rm -rf "$tiny"
 cp -r "$root/examples" "$tiny"
-declare -a tinyT
+tinyT=()
 for ((i = 0; i < 3; i++)); do
   read -r s _ < <(timed "$tiny" 0 "$quillbay"); tinyT+=("$s")
 done
