@@ -6,14 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define QUILLBAY_WIDE_COPY 1
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -31,31 +23,19 @@ namespace {
 
 std::string hostReason(int error) { return std::strerror(error); }
 
+// A copy of a block: whole 64-byte pieces, each of which the compiler makes a few
+// register moves of, then the rest. For a 512-byte block that is cheaper than
+// the string move a copy of unknown length may become.
+void copy(char* to, const char* from, std::size_t n) {
+  constexpr std::size_t kPiece = 64;
+  std::size_t done = 0;
+  for (; done + kPiece <= n; done += kPiece) std::memcpy(to + done, from + done, kPiece);
+  if (done < n) std::memcpy(to + done, from + done, n - done);
+}
+
 // Read-ahead size: a 512-byte block read is served from here, so a long log
 // costs one read(2) per 256 KiB. At most three files are open at once.
 constexpr std::size_t kReadAhead = 256 * 1024;
-constexpr std::size_t kBlock = 512;
-
-void copyBlock(char* to, const char* from) {
-#if defined(__SSE2__)
-  for (std::size_t i = 0; i < kBlock; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  }
-#else
-  std::memcpy(to, from, kBlock);
-#endif
-}
-
-#if defined(QUILLBAY_WIDE_COPY)
-// The same copy 32 bytes at a time, for processors that have AVX2.
-__attribute__((target("avx2"))) void copyBlockWide(char* to, const char* from) {
-  for (std::size_t i = 0; i < kBlock; i += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-  }
-}
-#endif
 
 void tell(WaitNotice* notice) {
   if (notice != nullptr) notice->beforeWait();
@@ -64,37 +44,17 @@ void tell(WaitNotice* notice) {
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name, WaitNotice* notice)
-      : fd_(fd), name_(std::move(name)), notice_(notice) {
-#if defined(QUILLBAY_WIDE_COPY)
-    wide_ = __builtin_cpu_supports("avx2") != 0;
-#endif
-  }
+      : fd_(fd), name_(std::move(name)), notice_(notice) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   std::size_t read(char* buffer, std::size_t n) override {
-    // A whole block held ahead is the usual case: a copy in vector registers,
-    // cheaper for a block this small than the string move memcpy becomes.
-    if (n == kBlock && held_ - next_ >= kBlock) {
-#if defined(QUILLBAY_WIDE_COPY)
-      if (wide_) {
-        copyBlockWide(buffer, ahead_.get() + next_);
-      } else {
-        copyBlock(buffer, ahead_.get() + next_);
-      }
-#else
-      copyBlock(buffer, ahead_.get() + next_);
-#endif
-      next_ += kBlock;
-      position_ += kBlock;
-      return kBlock;
-    }
     std::size_t done = 0;
     while (done < n) {
       if (next_ == held_ && !refill()) break;
       std::size_t count = std::min(n - done, held_ - next_);
-      std::memcpy(buffer + done, ahead_.get() + next_, count);
+      copy(buffer + done, ahead_.get() + next_, count);
       next_ += count;
       done += count;
     }
@@ -182,7 +142,6 @@ class PosixFile : public File {
   std::size_t next_ = 0;           // next unread byte in ahead_
   std::size_t held_ = 0;           // bytes held in ahead_
   std::uint64_t position_ = 0;     // the file position the caller sees
-  bool wide_ = false;              // the processor has AVX2
   WaitNotice* notice_;             // may be null
 };
 
