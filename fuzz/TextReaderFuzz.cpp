@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome got = Outcome::Ok;
     std::string text;
     try {
-      text = operation == 0 ? reader.readLine() : reader.readField();
+      text = operation == 0 ? std::string(reader.readLine()) : reader.readField();
     } catch (const quillbay::Failure& failure) {
       got = outcomeOf(failure);
     }

@@ -7,7 +7,7 @@ namespace quillbay {
 void ConfigFile::open() { reader_.open(kName); }
 
 std::string ConfigFile::readReportBase() {
-  std::string reportBase = reader_.readLine();
+  std::string reportBase(reader_.readLine());
   // A first line that begins with the digit 0 counts as a missing path.
   if (!reportBase.empty() && reportBase[0] == '0') {
     throw Failure("read QUILLBAY.DAT", "the report path begins with 0");

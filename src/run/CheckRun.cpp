@@ -123,7 +123,7 @@ void CheckRun::checkLog(int position, const std::string& extension) {
   try {
     while (!reader.atEnd()) {
       stop_.check();
-      const std::string_view line = reader.readLineView();
+      const std::string_view line = reader.readLine();
       ++lines;
       if (matcher.examine(line)) ++downloads;
     }

@@ -19,7 +19,7 @@ void ActivityLog::scan(std::uint64_t& downloadTotal) {
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   while (!reader_.atEnd()) {
     stop_.check();
-    const std::string_view line = reader_.readLineView();
+    const std::string_view line = reader_.readLine();
     logLine_.tick();
     if (const std::optional<std::string_view> name = matcher_.examine(line)) {
       downloads_.addName(*name);

@@ -1,10 +1,11 @@
 #include "textio/TextReader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "host/Failure.h"
 #include "textio/NameRules.h"
-#include "textio/SpecialByteMap.h"
 
 namespace quillbay {
 
@@ -13,41 +14,48 @@ namespace {
 constexpr int kNul = 0;
 constexpr int kLf = 10;
 constexpr int kCr = 13;
+constexpr int kCtrlZ = 26;
+
+// Eight flags of 0 or 1, the first in the lowest byte, gathered into the low
+// eight bits of the result: the first flag in bit 0.
+std::uint64_t gatherFlags(const unsigned char* flags) {
+  std::uint64_t word;
+  std::memcpy(&word, flags, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = 0;
+    for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[i]} << (8 * i);
+  }
+  return (word * 0x0102040810204080) >> 56;
+}
 
 }  // namespace
 
-TextReader::TextReader(FileSystem& files) : files_(files) {
-  line_.reserve(kMaxText);
-  wideMap_ = SpecialByteMap::wideAvailable();
-}
+TextReader::TextReader(FileSystem& files)
+    : files_(files), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
 
 void TextReader::open(std::string_view name) {
   close();
   name_.assign(name);
-  count_ = 0;
-  position_ = 0;
-  end_ = false;
   sawCr_ = false;
   sawLf_ = false;
   file_ = files_.openRead(NameRules::canonical(name, files_));
 }
 
 void TextReader::close() {
-  if (!file_) return;
-  std::unique_ptr<File> file = std::move(file_);
   count_ = 0;
   position_ = 0;
   end_ = false;
+  if (!file_) return;
+  std::unique_ptr<File> file = std::move(file_);
   file->close();
 }
 
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
-  std::size_t got = file_->read(block(), kBlock);
-  count_ = got;
+  count_ = file_->read(block_, kBlock);
   position_ = 0;
-  if (got == 0) {
+  if (count_ == 0) {
     end_ = true;
     return false;
   }
@@ -59,126 +67,143 @@ bool TextReader::refill() {
 void TextReader::noteLineEnds() {
   // Bytes behind a Ctrl-Z are not data.
   std::size_t n = count_;
-  if (const void* ctrlZ = std::memchr(block(), 26, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block());
+  if (const void* ctrlZ = std::memchr(block_, 26, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block_);
   }
-  sawCr_ = sawCr_ || std::memchr(block(), '\r', n) != nullptr;
-  sawLf_ = sawLf_ || std::memchr(block(), '\n', n) != nullptr;
+  sawCr_ = sawCr_ || std::memchr(block_, '\r', n) != nullptr;
+  sawLf_ = sawLf_ || std::memchr(block_, '\n', n) != nullptr;
 }
 
 void TextReader::mapSpecials() {
-  const std::size_t used = (count_ + 63) / 64;
-  if (wideMap_) {
-    SpecialByteMap::mapWide(block(), specials_, used);
-  } else {
-    SpecialByteMap::mapPlain(block(), specials_, used);
+  // A flag per byte first, in a loop the compiler makes a few vector steps of,
+  // then the flags of eight bytes to eight bits of the map at a time.
+  unsigned char flags[kBlock];
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    flags[i] = static_cast<unsigned char>(block_[i]) <= kCtrlZ ? 1 : 0;
   }
-  for (std::size_t w = used; w < kSpecialWords; ++w) specials_[w] = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The bytes of a word run from its low end: each eight flags are one byte.
+    unsigned char* const map = reinterpret_cast<unsigned char*>(specials_);
+    for (std::size_t part = 0; part < kBlock / 8; ++part) {
+      map[part] = static_cast<unsigned char>(gatherFlags(flags + 8 * part));
+    }
+  } else {
+    for (std::size_t w = 0; w < kBlock / 64; ++w) {
+      std::uint64_t word = 0;
+      for (std::size_t part = 0; part < 8; ++part) {
+        word |= gatherFlags(flags + 64 * w + 8 * part) << (8 * part);
+      }
+      specials_[w] = word;
+    }
+  }
+  specials_[kBlock / 64] = 0;
+  specials_[kBlock / 64 + 1] = 0;
   // Bytes past the end of the block are stale: clear their bits, and stand a
-  // stop at count_ so that every search ends inside the map.
-  const std::size_t last = count_ / 64;
-  specials_[last] &= (std::uint64_t{1} << (count_ % 64)) - 1;
-  specials_[last] |= std::uint64_t{1} << (count_ % 64);
+  // stop at count_.
+  if (count_ < kBlock) {
+    const std::size_t last = count_ / 64;
+    specials_[last] &= (std::uint64_t{1} << (count_ % 64)) - 1;
+    for (std::size_t w = last + 1; w < kBlock / 64; ++w) specials_[w] = 0;
+  }
+  specials_[count_ / 64] |= std::uint64_t{1} << (count_ % 64);
 }
 
-std::size_t TextReader::nextSpecialAfter(std::size_t word) const {
-  while (specials_[++word] == 0) {
-  }
-  return 64 * word + static_cast<std::size_t>(__builtin_ctzll(specials_[word]));
+std::size_t TextReader::nextMarkedAfter(std::size_t word) const {
+  // The window of nextMarked held the low bits of this word; the stop bit ends
+  // the search.
+  while (specials_[word] == 0) ++word;
+  return 64 * word + static_cast<std::size_t>(std::countr_zero(specials_[word]));
 }
 
 int TextReader::stopAtCtrlZ() {
-  // The Ctrl-Z and everything after it are no longer data: the buffer ends here.
-  --position_;
+  // The Ctrl-Z and everything after it are no longer data: the block ends here,
+  // and the file is not read again.
   count_ = position_;
   end_ = true;
   return kEnd;
 }
 
+bool TextReader::atEndOfBlock() {
+  if (position_ == count_ && !refill()) return true;
+  if (block_[position_] != kCtrlZ) return false;
+  stopAtCtrlZ();
+  return true;
+}
+
+void TextReader::skipLineFeed() {
+  if (position_ == count_ && !refill()) return;
+  if (block_[position_] == '\n') ++position_;
+}
+
 void TextReader::fail(const char* reason) const { throw Failure("read " + name_, reason); }
 
-void TextReader::failTooLong(const std::string& text) const {
-  fail(&text == &line_ ? "line longer than 32766 bytes" : "field longer than 32766 bytes");
+void TextReader::appendChecked(std::string& text, const char* bytes, std::size_t n) const {
+  if (text.size() + n > kMaxText) fail("field longer than 32766 bytes");
+  text.append(bytes, n);
 }
 
-void TextReader::appendChecked(std::string& text, char byte) const {
-  appendChecked(text, &byte, 1);
-}
-
-void TextReader::consumeLineEnd() {
-  int byte = nextByte();
-  if (byte != kLf && byte != kEnd) putBack();
-}
-
-const std::string& TextReader::readLine() {
-  if (const std::string_view plain = takePlainLine(); plain.data() != nullptr) {
-    line_.assign(plain);
-    return line_;
+void TextReader::keep(std::size_t from, std::size_t to, bool& fresh) {
+  if (fresh) {
+    length_ = 0;
+    fresh = false;
   }
-  line_.clear();
-  const int byte = nextByte();
-  if (byte == kEnd) fail("end of data");
-  return continueLine(byte);
-}
-
-std::string_view TextReader::readLineAcross() {
-  if (position_ == count_ || nextSpecial(position_) != count_) return readLine();
-  // The rest of the block is plain: carry it in front of the next block.
-  const std::size_t tail = count_ - position_;
-  char* const start = block() - tail;
-  if (tail <= kShortTail && count_ >= kShortTail) {
-    // The usual short tail: a fixed-length copy of the block's last bytes, which
-    // compiles to a few vector moves instead of a call.
-    std::memcpy(block() - kShortTail, block() + count_ - kShortTail, kShortTail);
+  const std::size_t n = to - from;
+  if (length_ + n > kMaxText) fail("line longer than 32766 bytes");
+  // The usual short piece is copied at a fixed length, which takes a few moves
+  // instead of a call; the line and the block both have room behind them for it.
+  if (n <= kPiece) {
+    std::memcpy(line_.get() + length_, block_ + from, kPiece);
   } else {
-    std::memcpy(start, block() + position_, tail);
+    std::memcpy(line_.get() + length_, block_ + from, n);
   }
-  position_ = count_;
-  if (refill()) {
-    if (const std::string_view head = takePlainLine(); head.data() != nullptr) {
-      return std::string_view(start, tail + head.size());
-    }
-  }
-  line_.assign(start, tail);
-  return continueLine(nextByte());
+  length_ += n;
 }
 
-const std::string& TextReader::continueLine(int byte) {
+std::string_view TextReader::readLineOn(std::size_t start, std::size_t stop) {
+  // The line is a view of the block while it lies there whole; from the first
+  // dropped byte or the end of the block on, it is built in line_.
+  bool fresh = true;
   // A lone LF belongs to the line, and so does a CR that comes directly after
   // one or more such LFs: only a CR after any other byte ends the line.
   bool afterLf = false;
-  for (;; byte = nextByte()) {
-    switch (byte) {
-      case kEnd:
-        return line_;
-      case kCr:
-        if (!afterLf) {
-          // The usual CR LF inside the buffer needs no byte-by-byte step.
-          if (position_ < count_ && block()[position_] == '\n') {
-            ++position_;
-          } else {
-            consumeLineEnd();
-          }
-          return line_;
-        }
-        appendChecked(line_, '\r');
-        afterLf = false;
-        break;
+  for (;; stop = nextSpecial(position_)) {
+    if (stop != position_) afterLf = false;
+    if (stop == count_) {
+      keep(start, stop, fresh);
+      position_ = count_;
+      if (!refill()) return line();
+      start = 0;
+      continue;
+    }
+    if (block_[stop] == kCtrlZ) {
+      position_ = stop;
+      stopAtCtrlZ();
+      if (fresh) return std::string_view(block_ + start, stop - start);
+      keep(start, stop, fresh);
+      return line();
+    }
+    position_ = stop + 1;
+    switch (block_[stop]) {
       case kLf:
-        appendChecked(line_, '\n');
         afterLf = true;
         break;
       case kNul:
+        keep(start, stop, fresh);
+        start = position_;
         afterLf = false;
         break;
-      default: {
-        afterLf = false;
-        // Take the rest of the plain run straight from the buffer.
-        std::size_t start = position_ - 1;
-        position_ = nextSpecial(position_);
-        appendChecked(line_, block() + start, position_ - start);
-        break;
-      }
+      default:  // CR
+        if (afterLf) {
+          afterLf = false;
+          break;
+        }
+        if (fresh && position_ < count_) {
+          if (block_[position_] == '\n') ++position_;
+          return std::string_view(block_ + start, stop - start);
+        }
+        keep(start, stop, fresh);
+        skipLineFeed();
+        return line();
     }
   }
 }
@@ -189,14 +214,18 @@ std::string TextReader::readField() {
   if (byte == kEnd) fail("end of data");
 
   std::string collected;
+  const auto collect = [&](int b) {
+    const char c = static_cast<char>(b);
+    appendChecked(collected, &c, 1);
+  };
   if (byte == '"') {
     for (byte = nextByte(); byte != kEnd && byte != '"'; byte = nextByte()) {
-      if (byte != kNul) appendChecked(collected, static_cast<char>(byte));
+      if (byte != kNul) collect(byte);
     }
     do byte = nextByte();
     while (byte == ' ');
     if (byte == kCr) {
-      consumeLineEnd();
+      skipLineFeed();
     } else if (byte != ',' && byte != kEnd) {
       putBack();
     }
@@ -208,14 +237,14 @@ std::string TextReader::readField() {
   for (; byte != kEnd && byte != ','; byte = nextByte()) {
     if (byte == kCr) {
       if (!afterLf) {
-        consumeLineEnd();
+        skipLineFeed();
         break;
       }
       afterLf = false;
       continue;
     }
     afterLf = byte == kLf;
-    if (byte != kLf && byte != kNul) appendChecked(collected, static_cast<char>(byte));
+    if (byte != kLf && byte != kNul) collect(byte);
   }
 
   std::size_t start = collected.find_first_not_of(" \t");
@@ -227,12 +256,6 @@ std::string TextReader::readField() {
   }
   std::size_t last = collected.find_last_not_of(' ');
   return collected.substr(start, last - start + 1);
-}
-
-bool TextReader::atEndOfBlock() {
-  if (nextByte() == kEnd) return true;
-  putBack();
-  return false;
 }
 
 }  // namespace quillbay

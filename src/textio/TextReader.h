@@ -5,6 +5,7 @@
 // over 32,766 bytes, a read error) raises a Failure.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,22 +28,29 @@ class TextReader {
 
   // Opens an existing file for reading; the name goes through NameRules.
   void open(std::string_view name);
-  // The next line, without its line end. The text stays valid until the next
-  // read or close; reading a line allocates nothing once the reader is warm.
-  const std::string& readLine();
-  // The next line as readLine() gives it, as a view that stays valid until the
-  // next read, end test or close. A line that lies wholly inside the block and
-  // ends in CR LF is viewed where it stands, without a copy.
-  std::string_view readLineView() {
-    const std::string_view plain = takePlainLine();
-    return plain.data() != nullptr ? plain : readLineAcross();
+  // The next line, without its line end. The view stays valid until the next
+  // read, end test or close. A line that lies whole in the reader's block is
+  // viewed where it stands; one that runs into the next block or has bytes
+  // dropped is built in the reader's own text, which never grows once the
+  // reader is made: a line read allocates nothing.
+  std::string_view readLine() {
+    if (atEnd()) fail("end of data");
+    const std::size_t start = position_;
+    const std::size_t stop = nextSpecial(start);
+    // Most lines are ordinary bytes ended by a CR inside the block, with nothing
+    // dropped: they are viewed where they stand.
+    if (stop + 1 < count_ && block_[stop] == '\r') {
+      position_ = block_[stop + 1] == '\n' ? stop + 2 : stop + 1;
+      return std::string_view(block_ + start, stop - start);
+    }
+    return readLineOn(start, stop);
   }
   // The next field.
   std::string readField();
   // True when no further byte can be read; consumes nothing.
   bool atEnd() {
     // The usual case, a byte of data waiting in the block, needs no call.
-    if (position_ < count_ && block()[position_] != '\x1a') return false;
+    if (position_ < count_ && block_[position_] != '\x1a') return false;
     return atEndOfBlock();
   }
   // Closes the file; does nothing when none is open.
@@ -56,86 +64,83 @@ class TextReader {
  private:
   static constexpr std::size_t kBlock = 512;
   static constexpr int kEnd = -1;
-  // A plain tail up to this long is carried with one fixed-length copy.
-  static constexpr std::size_t kShortTail = 64;
 
+  // The one place the file is read: takes the next block into the buffer and
+  // maps it. False, with the end flag set, when the file gives no byte.
+  bool refill();
+  // Marks the bytes up to Ctrl-Z in specials_, and the end of the block.
+  void mapSpecials();
   // The next byte of data, or kEnd at the end of data. A Ctrl-Z is left where it
-  // stands and sets the end flag, so it is never delivered.
+  // stands and ends the data.
   int nextByte() {
     if (position_ == count_ && !refill()) return kEnd;
-    unsigned char byte = static_cast<unsigned char>(block()[position_++]);
-    if (byte == 26) return stopAtCtrlZ();
-    return byte;
+    if (block_[position_] == '\x1a') return stopAtCtrlZ();
+    return static_cast<unsigned char>(block_[position_++]);
   }
+  // Ends the data at the position, where a Ctrl-Z stands; returns kEnd.
+  int stopAtCtrlZ();
+  bool atEndOfBlock();
   // Steps back over the byte nextByte just delivered.
   void putBack() { --position_; }
-  char* block() { return storage_ + kBlock; }
-  const char* block() const { return storage_ + kBlock; }
-  bool refill();
-  // readLineView's way for a line that is not plain inside the block.
-  std::string_view readLineAcross();
-  // Goes on with a line read whose text so far is in line_, at byte.
-  const std::string& continueLine(int byte);
-  // Marks the bytes of a freshly read block that a line read may have to look
-  // at (NUL, LF, CR and Ctrl-Z among them) in specials_.
-  void mapSpecials();
-  // The position of the first marked byte at or after from, or count_.
-  std::size_t nextSpecial(std::size_t from) const {
+  // The first marked byte at or after from in the block, or count_.
+  std::size_t nextMarked(std::size_t from) const {
     // The 64 bits from from on, taken across two words of the map.
     const std::size_t word = from / 64;
     const unsigned shift = static_cast<unsigned>(from % 64);
     const std::uint64_t bits =
         (specials_[word] >> shift) | ((specials_[word + 1] << 1) << (63 - shift));
-    if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
-    return nextSpecialAfter(word);
+    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+    return nextMarkedAfter(word + 1);
   }
-  // The first marked byte in a word after word; the stop bit ends the search.
-  std::size_t nextSpecialAfter(std::size_t word) const;
-  int stopAtCtrlZ();
-  bool atEndOfBlock();
-  // The line at the position when it is a run of ordinary bytes (none up to
-  // Ctrl-Z) ended by CR LF inside the block: consumes it with its line end and
-  // returns a view of it. Otherwise consumes nothing and returns a null view.
-  std::string_view takePlainLine() {
-    if (position_ >= count_) return {};
-    const std::size_t stop = nextSpecial(position_);
-    if (stop + 1 >= count_ || block()[stop] != '\r' || block()[stop + 1] != '\n') return {};
-    const std::string_view line(block() + position_, stop - position_);
-    position_ = stop + 2;
-    return line;
+  // The first marked byte in word or a later one of the map.
+  std::size_t nextMarkedAfter(std::size_t word) const;
+  // The first NUL, LF, CR or Ctrl-Z at or after from in the block, or count_.
+  std::size_t nextSpecial(std::size_t from) const {
+    // The map marks every byte up to Ctrl-Z; a TAB and the like are passed over.
+    constexpr std::uint32_t kLineBytes = (1u << 0) | (1u << '\n') | (1u << '\r') | (1u << 26);
+    for (;;) {
+      const std::size_t at = nextMarked(from);
+      if (at == count_ || ((kLineBytes >> static_cast<unsigned char>(block_[at])) & 1) != 0) {
+        return at;
+      }
+      from = at + 1;
+    }
   }
-  [[noreturn]] void fail(const char* reason) const;
-  void appendChecked(std::string& text, const char* bytes, std::size_t n) const {
-    if (text.size() + n > kMaxText) failTooLong(text);
-    text.append(bytes, n);
-  }
-  void appendChecked(std::string& text, char byte) const;
-  [[noreturn]] void failTooLong(const std::string& text) const;
-  void consumeLineEnd();
-
   // Notes whether the fresh block's data holds a CR and an LF; refill calls it
   // only until both have been seen, so a DOS file pays for it once.
   void noteLineEnds();
+  // Goes on with a line read whose line starts at start, at the special byte or
+  // block end at stop that readLine did not take in its stride.
+  std::string_view readLineOn(std::size_t start, std::size_t stop);
+  // Consumes an LF that directly follows a CR that ended a line or field.
+  void skipLineFeed();
+  // Appends block bytes [from, to) to the line, which is empty when fresh;
+  // raises when the line would grow past kMaxText.
+  void keep(std::size_t from, std::size_t to, bool& fresh);
+  std::string_view line() const { return std::string_view(line_.get(), length_); }
+  [[noreturn]] void fail(const char* reason) const;
+  void appendChecked(std::string& text, const char* bytes, std::size_t n) const;
 
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
-  // Bit i of the map is set when block()[i] is a byte a line read may have to
-  // look at, and bit count_ stands for the end of the block. One word more than the block
-  // needs, so that a search may always read two neighbouring words.
-  static constexpr std::size_t kSpecialWords = kBlock / 64 + 2;
-  // The block sits behind room for the plain tail of the block before it, so
-  // that a line running from one block into the next can still be viewed whole.
-  char storage_[2 * kBlock] = {};
-  std::uint64_t specials_[kSpecialWords] = {};
+  // Room behind the block for a fixed-length copy of a short piece at its end.
+  static constexpr std::size_t kPiece = 64;
+  char block_[kBlock + kPiece] = {};
+  // Bit i of the map is set when block_[i] is a byte up to Ctrl-Z (NUL, LF and
+  // CR among them), and bit count_ stands for the end of the block, so that
+  // every search ends inside the map; one word more than that needs, so that a
+  // search may always read two neighbouring words.
+  static constexpr std::size_t kMapWords = kBlock / 64 + 2;
+  std::uint64_t specials_[kMapWords] = {};
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool end_ = false;
   bool sawCr_ = false;
   bool sawLf_ = false;
-  // The processor can map a block 32 bytes at a time.
-  bool wideMap_ = false;
-  std::string line_;
+  // The line as far as it is built, when it is not viewed in the block.
+  std::unique_ptr<char[]> line_;
+  std::size_t length_ = 0;
 };
 
 }  // namespace quillbay

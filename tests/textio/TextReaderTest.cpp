@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Failure.h"
@@ -48,7 +49,8 @@ class TextReaderTest : public ::testing::Test {
       } else if (!step.text) {
         EXPECT_THROW(step.op == 'L' ? (void)reader.readLine() : (void)reader.readField(), Failure);
       } else {
-        std::string got = step.op == 'L' ? reader.readLine() : reader.readField();
+        const std::string got =
+            step.op == 'L' ? std::string(reader.readLine()) : reader.readField();
         EXPECT_EQ(got, *step.text);
       }
     }
@@ -79,6 +81,7 @@ TEST_F(TextReaderTest, LineReads) {
       {"empty file, line", "", {lineFails(), atEnd(true)}},
       {"empty file, field", "", {fieldFails()}},
       {"Ctrl-Z first, line", "\x1a" "AB", {lineFails()}},
+      {"Ctrl-Z first, then a line end", "\x1a\r\n", {lineFails()}},
       {"Ctrl-Z first, field", "\x1a" "AB", {fieldFails()}},
       {"NUL dropped", "A" + kNul + "B\r\n", {line("AB")}},
       {"nothing trimmed", "  AB  \r\n", {line("  AB  ")}},
@@ -115,6 +118,9 @@ TEST_F(TextReaderTest, FieldReads) {
       {"Ctrl-Z ends a field", "AB\x1a,CD", {field("AB"), atEnd(true)}},
       {"line then fields", "\\BBS\\DAILYDL\r\n001,002\r\n003\r\n",
        {line("\\BBS\\DAILYDL"), field("001"), field("002"), atEnd(false), field("003"), atEnd(true)}},
+      {"lines, fields and end tests mixed", "C:\\BBS\\DAILY\r\n001, 002\r\n\r\nlast",
+       {line("C:\\BBS\\DAILY"), field("001"), atEnd(false), line(" 002"), line(""), atEnd(false),
+        line("last"), atEnd(true), lineFails()}},
   };
   for (const Script& script : scripts) run(script);
 }
@@ -134,6 +140,60 @@ TEST_F(TextReaderTest, BlockBoundaries) {
   for (const Script& script : scripts) run(script);
 }
 
+// Each byte with a meaning of its own, and each line end, put at every offset
+// around the edges of the 8-byte words a search reads and of the 512-byte block,
+// after a first line of 2 or 450 bytes and a run of ordinary bytes: where a
+// search could overshoot or stop short, and where a line stops being viewed in
+// the block and is built across two.
+TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
+  struct Shape {
+    const char* label;
+    std::string after;               // follows the run
+    std::string lineTail;            // what the run's line holds after the run
+    std::vector<std::string> lines;  // the lines after the run's line
+  };
+  const Shape shapes[] = {
+      {"CR LF", "\r\nXY\r\n", "", {"XY"}},
+      {"CR LF, last line unterminated", "\r\nXY", "", {"XY"}},
+      {"lone CR", "\rXY\r\n", "", {"XY"}},
+      {"lone CR, last line unterminated", "\rXY", "", {"XY"}},
+      {"CR CR LF", "\r\r\n", "", {""}},
+      {"lone LF", "\nXY\r\n", "\nXY", {}},
+      {"LF CR", "\n\rXY\r\n", "\n\rXY", {}},
+      {"NUL", kNul + "XY\r\n", "XY", {}},
+      {"TAB", "\tXY\r\n", "\tXY", {}},
+      {"TAB, unterminated", "\tXY", "\tXY", {}},
+      {"Ctrl-Z", "\x1aXY\r\n", "", {}},
+      {"Ctrl-Z after CR", "\r\x1aXY\r\n", "", {}},
+      {"Ctrl-Z after CR LF", "\r\n\x1aXY\r\n", "", {}},
+      {"no line end", "", "", {}},
+  };
+  // Where the first byte of `after` lands, counted from 0.
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = 5; at <= 140; ++at) offsets.push_back(at);
+  for (std::size_t at = 495; at <= 530; ++at) offsets.push_back(at);
+  for (std::size_t at = 1020; at <= 1030; ++at) offsets.push_back(at);
+
+  for (const std::size_t lead : {2, 450}) {
+    const std::string first(lead, 'h');
+    for (const std::size_t at : offsets) {
+      if (at < lead + 3) continue;
+      const std::string run(at - lead - 2, 'a');
+      for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::string(shape.label) + " at byte " + std::to_string(at) +
+                     " after a first line of " + std::to_string(lead));
+        files.setFile("IN.TXT", first + "\r\n" + run + shape.after);
+        TextReader reader(files);
+        reader.open("IN.TXT");
+        EXPECT_EQ(reader.readLine(), first);
+        EXPECT_EQ(reader.readLine(), run + shape.lineTail);
+        for (const std::string& expected : shape.lines) EXPECT_EQ(reader.readLine(), expected);
+        EXPECT_TRUE(reader.atEnd());
+      }
+    }
+  }
+}
+
 TEST_F(TextReaderTest, ReadsTheFileIn512ByteBlocks) {
   files.setFile("IN.TXT", std::string(1000, 'x'));
   TextReader reader(files);
@@ -148,6 +208,10 @@ TEST_F(TextReaderTest, TextLimit) {
   const std::size_t max = TextReader::kMaxText;
   const Script scripts[] = {
       {"longest line", std::string(max, 'x') + "\r\nA", {line(std::string(max, 'x')), line("A")}},
+      {"longest line between short ones", "ab\r\n" + std::string(max, 'x') + "\r\ncd\r\n",
+       {line("ab"), line(std::string(max, 'x')), line("cd"), atEnd(true)}},
+      {"line one byte too long after a short one", "ab\r\n" + std::string(max + 1, 'x') + "\r\n",
+       {line("ab"), lineFails()}},
       {"line one byte too long", std::string(max + 1, 'x'), {lineFails()}},
       {"dropped NULs do not count", std::string(max, 'x') + kNul + kNul, {line(std::string(max, 'x'))}},
       {"longest field", std::string(max, 'x') + ",A", {field(std::string(max, 'x')), field("A")}},
@@ -158,34 +222,46 @@ TEST_F(TextReaderTest, TextLimit) {
 }
 
 TEST_F(TextReaderTest, OverlongLineFailsWithoutGrowingTheLine) {
-  files.setFile("IN.TXT", "short\r\n" + std::string(100000, 'x') + "\r\n");
+  const std::string longest(TextReader::kMaxText, 'x');
+  files.setFile("IN.TXT", longest + "\r\n" + std::string(100000, 'x') + "\r\n");
   TextReader reader(files);
   reader.open("IN.TXT");
-  const std::string& first = reader.readLine();
-  const char* storage = first.data();
-  std::size_t capacity = first.capacity();
+  // The longest line runs over many blocks, so it is built in the reader's text.
+  const char* storage = reader.readLine().data();
   try {
     reader.readLine();
     FAIL() << "an overlong line was accepted";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.operation(), "read IN.TXT");
   }
-  EXPECT_EQ(first.data(), storage);
-  EXPECT_EQ(first.capacity(), capacity);
-  EXPECT_GE(capacity, TextReader::kMaxText);
   EXPECT_TRUE(reader.isOpen());
+  // The text was neither grown nor moved: the longest line fits it again.
+  reader.open("IN.TXT");
+  const std::string_view again = reader.readLine();
+  EXPECT_EQ(again.data(), storage);
+  EXPECT_EQ(again, longest);
 }
 
-TEST_F(TextReaderTest, LineTextIsReusedAcrossReads) {
-  files.setFile("IN.TXT", "one\r\ntwo\r\n");
+TEST_F(TextReaderTest, LinesAreViewedInTheBlockOrBuiltInOneReusedText) {
+  // "one" and "two" lie whole in the first block; the third line runs into the
+  // second block, the fourth has a NUL dropped and the fifth runs into the third.
+  const std::string third(505, 'c');
+  const std::string fifth(600, 'e');
+  files.setFile("IN.TXT", "one\r\ntwo\r\n" + third + "\r\nf" + kNul + "our\r\n" + fifth + "\r\n");
   TextReader reader(files);
   reader.open("IN.TXT");
-  const std::string* first = &reader.readLine();
-  const char* storage = first->data();
-  const std::string& second = reader.readLine();
-  EXPECT_EQ(&second, first);
-  EXPECT_EQ(second.data(), storage);
+  const std::string_view first = reader.readLine();
+  const std::string_view second = reader.readLine();
   EXPECT_EQ(second, "two");
+  EXPECT_EQ(second.data(), first.data() + 5);
+  const char* text = reader.readLine().data();
+  const std::string_view fourth = reader.readLine();
+  EXPECT_EQ(fourth, "four");
+  EXPECT_EQ(fourth.data(), text);
+  const std::string_view last = reader.readLine();
+  EXPECT_EQ(last, fifth);
+  EXPECT_EQ(last.data(), text);
+  EXPECT_TRUE(reader.atEnd());
 }
 
 TEST_F(TextReaderTest, OpenGoesThroughTheNameRules) {
