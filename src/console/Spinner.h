@@ -8,7 +8,7 @@ class Spinner {
  public:
   // Advances the counter and returns the character for its new value.
   char step() {
-    value_ = value_ % 4 + 1;
+    value_ = (value_ & 3) + 1;
     return "-\\|/"[value_ - 1];
   }
   int value() const { return value_; }

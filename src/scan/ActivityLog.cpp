@@ -17,8 +17,9 @@ void ActivityLog::scan(std::uint64_t& downloadTotal) {
   logLine_.show(extension_);
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
-  while (!reader_.atEnd()) {
+  for (;;) {
     stop_.check();
+    if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
     logLine_.tick();
     if (const std::optional<std::string_view> name = matcher_.examine(line)) {

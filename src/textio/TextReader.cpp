@@ -1,8 +1,8 @@
 #include "textio/TextReader.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <experimental/simd>
 
 #include "host/Failure.h"
 #include "textio/NameRules.h"
@@ -16,17 +16,8 @@ constexpr int kLf = 10;
 constexpr int kCr = 13;
 constexpr int kCtrlZ = 26;
 
-// Eight flags of 0 or 1, the first in the lowest byte, gathered into the low
-// eight bits of the result: the first flag in bit 0.
-std::uint64_t gatherFlags(const unsigned char* flags) {
-  std::uint64_t word;
-  std::memcpy(&word, flags, sizeof word);
-  if constexpr (std::endian::native != std::endian::little) {
-    word = 0;
-    for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[i]} << (8 * i);
-  }
-  return (word * 0x0102040810204080) >> 56;
-}
+// The bytes of a block that the map is made of at a time, side by side.
+using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
 
 }  // namespace
 
@@ -75,26 +66,15 @@ void TextReader::noteLineEnds() {
 }
 
 void TextReader::mapSpecials() {
-  // A flag per byte first, in a loop the compiler makes a few vector steps of,
-  // then the flags of eight bytes to eight bits of the map at a time.
-  unsigned char flags[kBlock];
-  for (std::size_t i = 0; i < kBlock; ++i) {
-    flags[i] = static_cast<unsigned char>(block_[i]) <= kCtrlZ ? 1 : 0;
-  }
-  if constexpr (std::endian::native == std::endian::little) {
-    // The bytes of a word run from its low end: each eight flags are one byte.
-    unsigned char* const map = reinterpret_cast<unsigned char*>(specials_);
-    for (std::size_t part = 0; part < kBlock / 8; ++part) {
-      map[part] = static_cast<unsigned char>(gatherFlags(flags + 8 * part));
-    }
-  } else {
-    for (std::size_t w = 0; w < kBlock / 64; ++w) {
-      std::uint64_t word = 0;
-      for (std::size_t part = 0; part < 8; ++part) {
-        word |= gatherFlags(flags + 64 * w + 8 * part) << (8 * part);
-      }
-      specials_[w] = word;
-    }
+  // Each 32 bytes are compared at once, and the mask of the comparison gives
+  // one bit per byte, byte i in bit i. libstdc++ hands the bits out as
+  // __to_bitset(), the form the coming standard names to_bitset().
+  namespace stdx = std::experimental;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block_);
+  for (std::size_t w = 0; w < kBlock / 64; ++w) {
+    const auto low = Chunk(bytes + 64 * w, stdx::vector_aligned) <= kCtrlZ;
+    const auto high = Chunk(bytes + 64 * w + 32, stdx::vector_aligned) <= kCtrlZ;
+    specials_[w] = low.__to_bitset().to_ullong() | high.__to_bitset().to_ullong() << 32;
   }
   specials_[kBlock / 64] = 0;
   specials_[kBlock / 64 + 1] = 0;

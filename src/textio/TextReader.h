@@ -124,9 +124,11 @@ class TextReader {
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string name_;
-  // Room behind the block for a fixed-length copy of a short piece at its end.
+  // Room behind the block for a fixed-length copy of a short piece at its end;
+  // the block starts on a 64-byte boundary, so that the map's comparisons read
+  // whole aligned pieces.
   static constexpr std::size_t kPiece = 64;
-  char block_[kBlock + kPiece] = {};
+  alignas(64) char block_[kBlock + kPiece] = {};
   // Bit i of the map is set when block_[i] is a byte up to Ctrl-Z (NUL, LF and
   // CR among them), and bit count_ stands for the end of the block, so that
   // every search ends inside the map; one word more than that needs, so that a
