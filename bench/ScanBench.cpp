@@ -34,6 +34,9 @@
 namespace quillbay {
 namespace {
 
+// Nothing raises it: the benchmark's reads are never stopped.
+const StopFlag kNoStop;
+
 constexpr std::uint64_t kLogBytes = 64ULL << 20;
 
 // One generated log in the scratch directory: ACTIVITY.<extension>.
@@ -55,7 +58,7 @@ void reportBytes(benchmark::State& state, const Log& log) {
 // Every line of the log through a line read and the end test, as the scan reads.
 void readLines(benchmark::State& state, const Log& log) {
   PosixFileSystem files;
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   for (auto _ : state) {
     reader.open(std::string("ACTIVITY.") + log.extension);
     std::uint64_t lines = 0;

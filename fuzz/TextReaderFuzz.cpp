@@ -19,6 +19,9 @@
 
 namespace {
 
+// Nothing raises it: these reads are never stopped.
+const quillbay::StopFlag kNoStop;
+
 constexpr int kEnd = -1;
 constexpr std::size_t kMaxText = 32766;
 
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   quillbay::MemoryFileSystem files;
   files.setFile("F", bytes);
-  quillbay::TextReader reader(files);
+  quillbay::TextReader reader(files, kNoStop);
   reader.open("F");
   ReaderModel model(bytes);
 

@@ -16,8 +16,8 @@ class ConfigFile {
  public:
   static constexpr std::string_view kName = "QUILLBAY.DAT";
 
-  // files must outlive this object.
-  explicit ConfigFile(FileSystem& files) : reader_(files) {}
+  // files and stop must outlive this object.
+  ConfigFile(FileSystem& files, const StopFlag& stop) : reader_(files, stop) {}
 
   void open();
   // The first line, the report base; a line that begins with "0" raises.

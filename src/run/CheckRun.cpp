@@ -44,7 +44,7 @@ int CheckRun::run() {
 }
 
 void CheckRun::steps() {
-  ConfigFile config(files_);
+  ConfigFile config(files_, stop_);
   item_ = std::string(ConfigFile::kName);
   phase_ = RunPhase::ConfigOpen;
   config.open();
@@ -108,7 +108,7 @@ void CheckRun::checkReport(const std::string& reportBase,
 void CheckRun::checkLog(int position, const std::string& extension) {
   const std::string name = "ACTIVITY." + extension;
   item_ = "log " + std::to_string(position);
-  TextReader reader(files_);
+  TextReader reader(files_, stop_);
   reader.open(name);
   if (position == 1) phase_ = RunPhase::LogScan;
   std::uint64_t size = 0;

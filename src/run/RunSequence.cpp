@@ -29,7 +29,7 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, 
       errors_(errors),
       clockText_(clock),
       context_(screen),
-      config_(files),
+      config_(files, stop),
       report_(files, clockText_, context_.reportLine),
       log_(files, stop, context_.logLine, report_),
       errorLog_(files, clockText_, screen) {}

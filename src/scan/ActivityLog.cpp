@@ -6,7 +6,7 @@ namespace quillbay {
 
 ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, ProgressLine& logLine,
                          DownloadSink& downloads)
-    : stop_(stop), logLine_(logLine), downloads_(downloads), reader_(files) {}
+    : stop_(stop), logLine_(logLine), downloads_(downloads), reader_(files, stop) {}
 
 void ActivityLog::open(std::string_view extension) {
   extension_.assign(extension);

@@ -21,8 +21,9 @@ using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
 
 }  // namespace
 
-TextReader::TextReader(FileSystem& files)
-    : files_(files), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
+TextReader::TextReader(FileSystem& files, const StopFlag& stop)
+    : files_(files),
+      stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
 
 void TextReader::open(std::string_view name) {
   close();
@@ -44,6 +45,7 @@ void TextReader::close() {
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
+  stop_.check();
   count_ = file_->read(block_, kBlock);
   position_ = 0;
   if (count_ == 0) {

@@ -14,6 +14,7 @@
 
 #include "host/File.h"
 #include "host/FileSystem.h"
+#include "host/StopFlag.h"
 
 namespace quillbay {
 
@@ -21,8 +22,9 @@ class TextReader {
  public:
   static constexpr std::size_t kMaxText = 32766;
 
-  // files must outlive the reader.
-  explicit TextReader(FileSystem& files);
+  // files and stop must outlive the reader, which checks stop at every block it
+  // reads: a run of dropped bytes or a long line cannot keep a stop waiting.
+  TextReader(FileSystem& files, const StopFlag& stop);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -122,6 +124,7 @@ class TextReader {
   void appendChecked(std::string& text, const char* bytes, std::size_t n) const;
 
   FileSystem& files_;
+  const StopFlag& stop_;
   std::unique_ptr<File> file_;
   std::string name_;
   // Room behind the block for a fixed-length copy of a short piece at its end;

@@ -12,12 +12,15 @@
 namespace quillbay {
 namespace {
 
+// Nothing raises it: these reads are never stopped.
+const StopFlag kNoStop;
+
 class ConfigFileTest : public ::testing::Test {
  protected:
   // Reads QUILLBAY.DAT holding bytes; returns the used slots and counts ticks.
   std::vector<std::string> read(const std::string& bytes) {
     files.setFile("QUILLBAY.DAT", bytes);
-    ConfigFile config(files);
+    ConfigFile config(files, kNoStop);
     config.open();
     reportBase = config.readReportBase();
     config.readExtensions(extensionList, [this] { ++ticks; });
@@ -77,7 +80,7 @@ TEST_F(ConfigFileTest, OnlyTheFirstTwentyFiveFieldsAreRead) {
 TEST_F(ConfigFileTest, FirstLineBeginningWithZeroFails) {
   for (const char* bytes : {"0\r\n001\r\n", "0:\\BBS\\DAILYDL\r\n001\r\n"}) {
     files.setFile("QUILLBAY.DAT", bytes);
-    ConfigFile config(files);
+    ConfigFile config(files, kNoStop);
     config.open();
     EXPECT_THROW(config.readReportBase(), Failure) << bytes;
     EXPECT_TRUE(config.isOpen());
@@ -86,18 +89,18 @@ TEST_F(ConfigFileTest, FirstLineBeginningWithZeroFails) {
 
 TEST_F(ConfigFileTest, MissingDataFailsWhereItIsNeeded) {
   {
-    ConfigFile config(files);
+    ConfigFile config(files, kNoStop);
     EXPECT_THROW(config.open(), Failure);  // no QUILLBAY.DAT at all
   }
   for (const char* bytes : {"", "\x1a" "R\r\n001\r\n"}) {
     files.setFile("QUILLBAY.DAT", bytes);
-    ConfigFile config(files);
+    ConfigFile config(files, kNoStop);
     config.open();
     EXPECT_THROW(config.readReportBase(), Failure);
   }
   for (const char* bytes : {"R\r\n", "R", "R\r\n\x1a", "R\r\n   "}) {
     files.setFile("QUILLBAY.DAT", bytes);
-    ConfigFile config(files);
+    ConfigFile config(files, kNoStop);
     config.open();
     config.readReportBase();
     EXPECT_THROW(config.readExtensions(extensionList, [] {}), Failure) << bytes;

@@ -138,7 +138,21 @@ class PtyRun {
       if (Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    // Once the program is gone, everything it wrote is collected before the
+    // output is looked at.
+    if (status_ && reader_.joinable()) reader_.join();
     return status_;
+  }
+  // Waits until what a stopped program wrote has been collected: the output no
+  // longer grows for 20 ms (a second at most).
+  void settle() {
+    std::size_t seen = outputSize();
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const std::size_t now = outputSize();
+      if (now == seen) return;
+      seen = now;
+    }
   }
   // True once the program has stopped (as by SIGTSTP) within timeout.
   bool waitStopped(Clock::duration timeout) {

@@ -161,6 +161,7 @@ TEST_P(SuspendTest, TerminalStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   ASSERT_TRUE(run.waitStopped(5s)) << "not stopped 5 s after SIGTSTP";
   const double took = Seconds(PtyRun::Clock::now() - sent).count();
   reportFigure(std::string("TSTP at ") + name(place), took);
+  run.settle();
   const std::size_t stopped = run.outputSize();
   EXPECT_LT(took, 0.5);
   if (place == Place::StalledTerminal) {
@@ -192,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(name(std::get<1>(param.param)));
     });
 
-// A stop inside a run of NUL bytes, where no line ends for gigabytes: needs the
-// reader to look at the stop flag as it reads, not only the scan between lines.
+// A stop inside a run of NUL bytes, where no line ends for gigabytes: the reader
+// looks at the stop flag as it reads, not only the scan between lines.
 class NulRunSignalTest : public SignalTest {};
 
-TEST_P(NulRunSignalTest, DISABLED_StopSignalInsideARunOfNulBytes) {
+TEST_P(NulRunSignalTest, StopSignalInsideARunOfNulBytes) {
   const int signal = std::get<0>(GetParam());
   makeBoard(Place::NulRun);
   PtyRun run(QUILLBAY_BINARY, scratch.path());

@@ -11,6 +11,9 @@
 namespace quillbay {
 namespace {
 
+// Nothing raises it: these reads are never stopped.
+const StopFlag kNoStop;
+
 TEST(TextReaderLineEndsTest, LfWithoutCrIsNotedOverTheDataRead) {
   const std::string longLine(700, 'x');
   struct Case {
@@ -32,7 +35,7 @@ TEST(TextReaderLineEndsTest, LfWithoutCrIsNotedOverTheDataRead) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem files;
     files.setFile("IN.TXT", c.bytes);
-    TextReader reader(files);
+    TextReader reader(files, kNoStop);
     reader.open("IN.TXT");
     try {
       while (!reader.atEnd()) reader.readLine();

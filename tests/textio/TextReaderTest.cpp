@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 
 namespace quillbay {
 namespace {
+
+// Nothing raises it: these reads are never stopped.
+const StopFlag kNoStop;
 
 // One step of a script run against a reader: a line read, a field read or an
 // end test, with its expected answer; an empty `text` optional means the read
@@ -39,7 +43,7 @@ class TextReaderTest : public ::testing::Test {
   void run(const Script& script) {
     SCOPED_TRACE(script.label);
     files.setFile("IN.TXT", script.bytes);
-    TextReader reader(files);
+    TextReader reader(files, kNoStop);
     reader.open("IN.TXT");
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
       const Step& step = script.steps[i];
@@ -183,7 +187,7 @@ TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
         SCOPED_TRACE(std::string(shape.label) + " at byte " + std::to_string(at) +
                      " after a first line of " + std::to_string(lead));
         files.setFile("IN.TXT", first + "\r\n" + run + shape.after);
-        TextReader reader(files);
+        TextReader reader(files, kNoStop);
         reader.open("IN.TXT");
         EXPECT_EQ(reader.readLine(), first);
         EXPECT_EQ(reader.readLine(), run + shape.lineTail);
@@ -196,12 +200,30 @@ TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
 
 TEST_F(TextReaderTest, ReadsTheFileIn512ByteBlocks) {
   files.setFile("IN.TXT", std::string(1000, 'x'));
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.open("IN.TXT");
   EXPECT_EQ(reader.readLine().size(), 1000u);
   EXPECT_TRUE(reader.atEnd());
   EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 512",
                                                       "read 488", "read 0"}));
+}
+
+// A stop asked for in a megabyte of NUL bytes, where no line ends, is noticed at
+// the next block the reader takes, not after the run of dropped bytes.
+TEST_F(TextReaderTest, AStopEndsARunOfDroppedBytesAtTheNextBlock) {
+  files.setFile("IN.TXT", "A\r\n" + std::string(1 << 20, '\0') + "B\r\n");
+  StopFlag stop;
+  TextReader reader(files, stop);
+  reader.open("IN.TXT");
+  EXPECT_EQ(reader.readLine(), "A");
+  stop.raise(SIGTERM);
+  try {
+    (void)reader.readLine();
+    ADD_FAILURE() << "the line was read to its end";
+  } catch (const Interrupted& stopped) {
+    EXPECT_EQ(stopped.signal(), SIGTERM);
+  }
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 512"}));
 }
 
 TEST_F(TextReaderTest, TextLimit) {
@@ -224,7 +246,7 @@ TEST_F(TextReaderTest, TextLimit) {
 TEST_F(TextReaderTest, OverlongLineFailsWithoutGrowingTheLine) {
   const std::string longest(TextReader::kMaxText, 'x');
   files.setFile("IN.TXT", longest + "\r\n" + std::string(100000, 'x') + "\r\n");
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.open("IN.TXT");
   // The longest line runs over many blocks, so it is built in the reader's text.
   const char* storage = reader.readLine().data();
@@ -248,7 +270,7 @@ TEST_F(TextReaderTest, LinesAreViewedInTheBlockOrBuiltInOneReusedText) {
   const std::string third(505, 'c');
   const std::string fifth(600, 'e');
   files.setFile("IN.TXT", "one\r\ntwo\r\n" + third + "\r\nf" + kNul + "our\r\n" + fifth + "\r\n");
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.open("IN.TXT");
   const std::string_view first = reader.readLine();
   const std::string_view second = reader.readLine();
@@ -266,7 +288,7 @@ TEST_F(TextReaderTest, LinesAreViewedInTheBlockOrBuiltInOneReusedText) {
 
 TEST_F(TextReaderTest, OpenGoesThroughTheNameRules) {
   files.setFile("ACTIVITY.001", "X\r\n");
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.open("activity.0012");
   EXPECT_EQ(reader.readLine(), "X");
   reader.close();
@@ -281,7 +303,7 @@ TEST_F(TextReaderTest, OpenGoesThroughTheNameRules) {
 
 TEST_F(TextReaderTest, EndOfDataNamesTheFile) {
   files.setFile("EMPTY", "");
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.open("EMPTY");
   try {
     reader.readField();
@@ -294,7 +316,7 @@ TEST_F(TextReaderTest, EndOfDataNamesTheFile) {
 
 TEST_F(TextReaderTest, CloseAndReopen) {
   files.setFile("A", "one");
-  TextReader reader(files);
+  TextReader reader(files, kNoStop);
   reader.close();  // nothing open: nothing happens
   reader.open("A");
   EXPECT_EQ(reader.readLine(), "one");
