@@ -54,13 +54,14 @@ board() {
 
 # timed DIR EXPECTED-STATUS PROGRAM ARGUMENT...: one run in DIR, its report and
 # error log removed first, standard output into $scratch/stdout (a file: grep
-# stops at the first match when its output is /dev/null); prints "seconds peak-KiB".
+# stops at the first match when its output is /dev/null) and standard error into
+# $scratch/stderr (the error route's cause line); prints "seconds peak-KiB".
 timed() {
   local dir=$1 expected=$2
   shift 2
   rm -f "$dir/QUILLBAY.ERR" "$dir/DAILYDL.BBS"
   local seconds kib status
-  read -r seconds kib status < <(cd "$dir" && "$measure" -o "$scratch/stdout" -- "$@")
+  read -r seconds kib status < <(cd "$dir" && "$measure" -o "$scratch/stdout" -- "$@" 2>"$scratch/stderr")
   if [[ $status != "$expected" ]]; then
     echo "bench: '$*' ended with status $status, expected $expected" >&2
     exit 1
