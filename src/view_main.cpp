@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     quillbay::FdTerminalSink out(STDOUT_FILENO);
     if (line.html()) {
       quillbay::HtmlPage page(line.pageTitle(), line.boardName());
-      quillbay::AtCodeParser(page).render(file);
+      quillbay::AtCodeParser(page).parse(file);
       if (!out.send(page.page())) {
         throw quillbay::Failure("write standard output", "the output refused the bytes");
       }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       quillbay::TerminalPage screen(
           out, keyboard, line.boardName(),
           coloured ? quillbay::TerminalPage::Style::Coloured : quillbay::TerminalPage::Style::Plain);
-      if (!quillbay::AtCodeParser(screen).render(file)) return kStoppedAtPause;
+      if (!quillbay::AtCodeParser(screen).parse(file)) return kStoppedAtPause;
     }
   } catch (const std::exception& e) {
     say(STDERR_FILENO, std::string("quillbay-view: ") + e.what() + "\n");

@@ -20,7 +20,7 @@ int hexValue(char c) {
 
 AtCodeParser::AtCodeParser(AtCodeSink& sink) : sink_(sink) {}
 
-bool AtCodeParser::render(std::string_view file) {
+bool AtCodeParser::parse(std::string_view file) {
   // A Ctrl-Z ends a file's data, as it does for every file the board reads.
   file = file.substr(0, file.find(kCtrlZ));
   bool stop = false;

@@ -14,7 +14,7 @@ namespace quillbay {
 
 class AtCodeParser {
  public:
-  // sink must outlive the renderer.
+  // sink must outlive the parser.
   explicit AtCodeParser(AtCodeSink& sink);
   AtCodeParser(const AtCodeParser&) = delete;
   AtCodeParser& operator=(const AtCodeParser&) = delete;
@@ -25,7 +25,7 @@ class AtCodeParser {
   // with X and Y hexadecimal digits in either case. Anything else between "@"
   // signs, and an "@" with no partner, is shown as it stands. Returns false
   // when the sink asked to stop at a pause.
-  bool render(std::string_view file);
+  bool parse(std::string_view file);
 
  private:
   // The length of the code that starts at file[at] (an "@"), 0 when none does;

@@ -30,16 +30,16 @@ class TraceSink : public AtCodeSink {
   bool continueAtPause_;
 };
 
-class DisplayFileRendererTest : public ::testing::Test {
+class AtCodeParserTest : public ::testing::Test {
  protected:
-  std::string render(std::string_view file) {
+  std::string trace(std::string_view file) {
     TraceSink sink;
-    AtCodeParser(sink).render(file);
+    AtCodeParser(sink).parse(file);
     return sink.trace;
   }
 };
 
-TEST_F(DisplayFileRendererTest, CodesLineEndsAndWhatIsShownAsItStands) {
+TEST_F(AtCodeParserTest, CodesLineEndsAndWhatIsShownAsItStands) {
   struct Case {
     std::string_view file;
     std::string_view trace;
@@ -69,20 +69,20 @@ TEST_F(DisplayFileRendererTest, CodesLineEndsAndWhatIsShownAsItStands) {
       {"@0\x1a" "E@x", "@0[end]"},
       {"x\x1a\x1a" "y", "x[end]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(render(c.file), c.trace) << c.file;
+  for (const Case& c : cases) EXPECT_EQ(trace(c.file), c.trace) << c.file;
 }
 
-TEST_F(DisplayFileRendererTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {
+TEST_F(AtCodeParserTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {
   const std::string file = std::string("\x00\x01\x19\x1b\x7f\xff", 6);
-  EXPECT_EQ(render(file), file + "[end]");
+  EXPECT_EQ(trace(file), file + "[end]");
 }
 
-TEST_F(DisplayFileRendererTest, StopAtAPauseShowsNothingAfterIt) {
+TEST_F(AtCodeParserTest, StopAtAPauseShowsNothingAfterIt) {
   TraceSink stopping(/*continueAtPause=*/false);
-  EXPECT_FALSE(AtCodeParser(stopping).render("a@PAUSE@b@CLS@"));
+  EXPECT_FALSE(AtCodeParser(stopping).parse("a@PAUSE@b@CLS@"));
   EXPECT_EQ(stopping.trace, "a[pause][end]");
   TraceSink going;
-  EXPECT_TRUE(AtCodeParser(going).render("a@PAUSE@b"));
+  EXPECT_TRUE(AtCodeParser(going).parse("a@PAUSE@b"));
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 namespace quillbay {
 namespace {
 
-class HtmlRendererTest : public ::testing::Test {
+class HtmlPageTest : public ::testing::Test {
  protected:
   static std::string page(std::string_view file, std::string_view title = "T",
                           std::string_view board = "the board") {
-    HtmlPage renderer(title, board);
-    AtCodeParser(renderer).render(file);
-    return renderer.page();
+    HtmlPage html(title, board);
+    AtCodeParser(html).parse(file);
+    return html.page();
   }
   // What stands between the head and the end of the page.
   static std::string body(std::string_view file) {
@@ -27,12 +27,12 @@ class HtmlRendererTest : public ::testing::Test {
   }
 };
 
-TEST_F(HtmlRendererTest, HandMadeFileWithEveryCode) {
+TEST_F(HtmlPageTest, HandMadeFileWithEveryCode) {
   EXPECT_EQ(page(readViewFixture("allcodes.bbs"), "R&D <Board>", "R&D <Board>"),
             readViewFixture("allcodes.html"));
 }
 
-TEST_F(HtmlRendererTest, ScreensSpansAndEscapes) {
+TEST_F(HtmlPageTest, ScreensSpansAndEscapes) {
   const std::string open = "<pre class=\"screen\">\n";
   struct Case {
     std::string_view file;
@@ -50,7 +50,7 @@ TEST_F(HtmlRendererTest, ScreensSpansAndEscapes) {
   for (const Case& c : cases) EXPECT_EQ(body(c.file), c.body) << c.file;
 }
 
-TEST_F(HtmlRendererTest, TitleAndBoardNameCannotInjectMarkup) {
+TEST_F(HtmlPageTest, TitleAndBoardNameCannotInjectMarkup) {
   const std::string shown = page("@BBS@", "</title><script>", "<b>\"&\x01");
   EXPECT_NE(shown.find("<title>&lt;/title&gt;&lt;script&gt;</title>"), std::string::npos);
   EXPECT_NE(shown.find("&lt;b&gt;&quot;&amp;\u263a</pre>"), std::string::npos);

@@ -17,7 +17,7 @@ class TerminalPageTest : public ::testing::Test {
   std::string show(std::string_view file, RecordingViewTerminal& terminal,
                    std::string_view board = "the board", Style style = Style::Coloured) {
     TerminalPage page(terminal, terminal, board, style);
-    AtCodeParser(page).render(file);
+    AtCodeParser(page).parse(file);
     return terminal.all();
   }
   std::string show(std::string_view file, Style style = Style::Coloured) {
