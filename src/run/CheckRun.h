@@ -26,7 +26,7 @@ class CheckRun {
   CheckRun& operator=(const CheckRun&) = delete;
 
   // 0 when a run would finish (or end after the 25th log), 1 when it would take
-  // an error route, 128 + the signal when SIGINT or SIGTERM stopped the check.
+  // an error route, 128 + the signal when a stop signal stopped the check.
   int run();
 
  private:
