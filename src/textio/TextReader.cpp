@@ -22,8 +22,7 @@ using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
 }  // namespace
 
 TextReader::TextReader(FileSystem& files, const StopFlag& stop)
-    : files_(files),
-      stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
+    : files_(files), stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
 
 void TextReader::open(std::string_view name) {
   close();
@@ -60,7 +59,7 @@ bool TextReader::refill() {
 void TextReader::noteLineEnds() {
   // Bytes behind a Ctrl-Z are not data.
   std::size_t n = count_;
-  if (const void* ctrlZ = std::memchr(block_, 26, n)) {
+  if (const void* ctrlZ = std::memchr(block_, kCtrlZ, n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block_);
   }
   sawCr_ = sawCr_ || std::memchr(block_, '\r', n) != nullptr;

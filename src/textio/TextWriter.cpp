@@ -113,45 +113,39 @@ void TextWriter::commit() {
   std::unique_ptr<File> file = std::move(file_);
   ReplacementFile* replacement = replacement_;
   replacement_ = nullptr;
-  std::size_t n = used_;
-  used_ = 0;
-  column_ = 0;
-  try {
-    if (n != 0) replacement->write(buffer_, n);
-  } catch (...) {
-    try {
-      replacement->close();
-    } catch (...) {
-      // The write's failure is the one to report.
-    }
-    throw;
-  }
+  writeLast(*replacement);
   replacement->commit();
 }
 
 void TextWriter::close() {
   if (!file_) return;
   std::unique_ptr<File> file = std::move(file_);
-  std::size_t n = used_;
-  used_ = 0;
-  column_ = 0;
   if (replacement_ != nullptr) {
     // An output file that was not committed is thrown away with its buffer.
     replacement_ = nullptr;
+    used_ = 0;
+    column_ = 0;
     file->close();
     return;
   }
+  writeLast(*file);
+  file->close();
+}
+
+void TextWriter::writeLast(File& file) {
+  std::size_t n = used_;
+  used_ = 0;
+  column_ = 0;
   try {
-    if (n != 0) file->write(buffer_, n);
+    if (n != 0) file.write(buffer_, n);
   } catch (...) {
     try {
-      file->close();
+      file.close();
     } catch (...) {
       // The write's failure is the one to report.
     }
     throw;
   }
-  file->close();
 }
 
 std::string TextWriter::numberText(std::uint64_t count) {

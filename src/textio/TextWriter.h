@@ -55,6 +55,9 @@ class TextWriter {
  private:
   void put(char byte);
   void flushBlock();
+  // Writes what the buffer holds and empties it; when the write fails, closes
+  // file before the failure goes on.
+  void writeLast(File& file);
   void requireOpen() const;
   void attach(std::unique_ptr<File> file, std::string_view path);
 

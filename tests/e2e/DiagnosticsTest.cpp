@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "ErrorRecord.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -40,19 +41,6 @@ class DiagnosticsTest : public ::testing::Test {
       if (c == '/') c = '\\';
     }
     return dos;
-  }
-
-  // Whether bytes are the two error lines of one failure: date and time in
-  // their zones ("d" is any digit), the message, 79 dashes.
-  static bool areErrorLines(const std::string& bytes, const std::string& message) {
-    const std::string form = "dd-dd-dd      dd:dd         ";
-    if (bytes.size() != form.size() + message.size() + 2 + 79 + 2) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-      bool digit = bytes[i] >= '0' && bytes[i] <= '9';
-      if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
-    }
-    return bytes.compare(form.size(), std::string::npos,
-                         message + kCrLf + std::string(79, '-') + kCrLf) == 0;
   }
 
   ScratchDir board;
@@ -100,7 +88,7 @@ TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "quillbay: " + c.cause + " (recorded in QUILLBAY.ERR as \"" +
                               kNoExtensions + "\")\n");
-    EXPECT_TRUE(areErrorLines(get("QUILLBAY.ERR"), kNoExtensions)) << get("QUILLBAY.ERR");
+    EXPECT_TRUE(isRecord(get("QUILLBAY.ERR"), kNoExtensions)) << get("QUILLBAY.ERR");
     EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "QUILLBAY.ERR",
                                              "public_html"}));
   }
@@ -142,7 +130,7 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
 
     ProgramRun result = run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(areErrorLines(get("QUILLBAY.ERR"), c.message)) << get("QUILLBAY.ERR");
+    EXPECT_TRUE(isRecord(get("QUILLBAY.ERR"), c.message)) << get("QUILLBAY.ERR");
     ASSERT_TRUE(result.err.starts_with(c.warnings)) << result.err;
     const std::string cause = result.err.substr(c.warnings.size());
     EXPECT_EQ(cause.find("quillbay: cannot "), 0u) << cause;

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "ErrorRecord.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -48,19 +49,6 @@ class HostileInputTest : public ::testing::Test {
     return names;
   }
 
-  // Whether the error log is exactly two lines with this message: the date and
-  // the time in their zones ("d" is any digit), the message, 79 dashes.
-  static bool areErrorLines(const std::string& bytes, const std::string& message) {
-    const std::string form = "dd-dd-dd      dd:dd         ";
-    if (bytes.size() != form.size() + message.size() + 2 + 79 + 2) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-      bool digit = bytes[i] >= '0' && bytes[i] <= '9';
-      if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
-    }
-    return bytes.compare(form.size(), std::string::npos,
-                         message + kCrLf + std::string(79, '-') + kCrLf) == 0;
-  }
-
   // A run that must end through a route: status 1, the two lines in
   // QUILLBAY.ERR, and one line on standard error with the cause and the message
   // (its control bytes escaped, so no raw control byte at all).
@@ -75,7 +63,7 @@ class HostileInputTest : public ::testing::Test {
       EXPECT_TRUE(byte >= 32 && byte <= 126) << "byte " << int(byte) << " in " << result.err;
     }
     std::string errors = get(kErr);
-    EXPECT_TRUE(areErrorLines(errors, message)) << errors;
+    EXPECT_TRUE(isRecord(errors, message)) << errors;
   }
 
   ScratchDir board;

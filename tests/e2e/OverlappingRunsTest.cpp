@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorRecord.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -17,18 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCrLf = "\r\n";
-
-// Whether a line is the first line of a record with this message: the date
-// and the time in their zones ("d" is any digit), then the message.
-bool isDatedLine(const std::string& line, const std::string& message) {
-  const std::string form = "dd-dd-dd      dd:dd         ";
-  if (line.size() != form.size() + message.size()) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    bool digit = line[i] >= '0' && line[i] <= '9';
-    if (form[i] == 'd' ? !digit : line[i] != form[i]) return false;
-  }
-  return line.compare(form.size(), std::string::npos, message) == 0;
-}
 
 // The CR LF lines of bytes; a last line without a line end is kept as it is.
 std::vector<std::string> linesOf(const std::string& bytes) {

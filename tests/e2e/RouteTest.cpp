@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "ErrorRecord.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -18,18 +19,6 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 ProgramRun runIn(const fs::path& board) { return ProgramRun::of({QUILLBAY_BINARY}, board); }
-
-// Whether bytes are two error lines: the date and time in their zones ("d" is
-// any digit), the message, 79 dashes.
-bool areErrorLines(const std::string& bytes, const std::string& message) {
-  const std::string form = "dd-dd-dd      dd:dd         ";
-  if (bytes.size() != form.size() + message.size() + 2 + 79 + 2) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    bool digit = bytes[i] >= '0' && bytes[i] <= '9';
-    if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
-  }
-  return bytes.substr(form.size()) == message + "\r\n" + std::string(79, '-') + "\r\n";
-}
 
 TEST(RouteTest, ExampleBoardFinishesWithTheWholeReport) {
   ScratchDir board;
@@ -82,7 +71,7 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
                                   "\")\n"))
         << run.err;
     std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
-    EXPECT_TRUE(areErrorLines(errors, c.message)) << errors;
+    EXPECT_TRUE(isRecord(errors, c.message)) << errors;
     // Only a finished report replaces the earlier one.
     EXPECT_EQ(readWholeFile(board.path() / "dailydl.bbs"), "older report");
     EXPECT_EQ(std::distance(fs::directory_iterator(board.path()), fs::directory_iterator()),

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ErrorRecord.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -46,28 +47,6 @@ std::set<std::string> namesIn(const fs::path& directory) {
 bool isTemporary(const std::string& name) {
   return name.rfind(".quillbay-", 0) == 0 && name.size() > 14 &&
          name.compare(name.size() - 4, 4, ".tmp") == 0;
-}
-
-// Whether bytes are the start of a record, or a whole one, with this message:
-// the date and the time in their zones ("d" is any digit), the message and 79
-// dashes, each line ended by CR LF.
-bool startsARecord(const std::string& bytes, const std::string& message) {
-  const std::string form = "dd-dd-dd      dd:dd         ";
-  const std::string rest = message + kCrLf + std::string(79, '-') + kCrLf;
-  if (bytes.size() > form.size() + rest.size()) return false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i < form.size()) {
-      bool digit = bytes[i] >= '0' && bytes[i] <= '9';
-      if (form[i] == 'd' ? !digit : bytes[i] != form[i]) return false;
-    } else if (bytes[i] != rest[i - form.size()]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool isRecord(const std::string& bytes, const std::string& message) {
-  return bytes.size() == 28 + message.size() + 2 + 79 + 2 && startsARecord(bytes, message);
 }
 
 // A log of about 30 MiB: one download entry in every seven lines.

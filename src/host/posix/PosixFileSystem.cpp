@@ -370,8 +370,7 @@ void removeLeftovers(int directory) {
   while (const dirent* entry = ::readdir(stream)) {
     std::string_view name = entry->d_name;
     if (name.size() > kLeftoverStart.size() + kLeftoverEnd.size() &&
-        name.substr(0, kLeftoverStart.size()) == kLeftoverStart &&
-        name.substr(name.size() - kLeftoverEnd.size()) == kLeftoverEnd)
+        name.starts_with(kLeftoverStart) && name.ends_with(kLeftoverEnd))
       names.emplace_back(name);
   }
   ::closedir(stream);
@@ -387,10 +386,11 @@ void removeLeftovers(int directory) {
 
 std::string temporaryName(std::mt19937_64& random) {
   static const char kDigits[] = "0123456789abcdef";
-  std::string name = ".quillbay-" + std::to_string(::getpid()) + "-";
+  std::string name(kLeftoverStart);
+  name += std::to_string(::getpid()) + "-";
   std::uint64_t bits = random();
   for (int i = 0; i < 12; ++i, bits >>= 4) name += kDigits[bits & 15];
-  return name + ".tmp";
+  return name.append(kLeftoverEnd);
 }
 
 }  // namespace
