@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,19 @@ std::set<std::string> namesIn(const fs::path& directory) {
 bool isTemporary(const std::string& name) {
   return name.rfind(".quillbay-", 0) == 0 && name.size() > 14 &&
          name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// Whether two reports of the same logs are alike but for the digits of the
+// date and the start time in their headers, which differ when the runs start
+// in different minutes.
+bool sameButForDigits(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool digits = std::isdigit(static_cast<unsigned char>(a[i])) != 0 &&
+                        std::isdigit(static_cast<unsigned char>(b[i])) != 0;
+    if (a[i] != b[i] && !digits) return false;
+  }
+  return true;
 }
 
 // A log of about 30 MiB: one download entry in every seven lines.
@@ -101,10 +115,11 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
     ProgramRun::waitFor(pid);
 
     const std::string left = readWholeFile(report);
-    EXPECT_TRUE(left == kEarlier || left == complete) << "sample " << i << ": " << left.size()
-                                                      << " bytes";
+    const bool isComplete = sameButForDigits(left, complete);
+    EXPECT_TRUE(left == kEarlier || isComplete) << "sample " << i << ": " << left.size()
+                                                << " bytes";
     earlier += left == kEarlier;
-    replaced += left == complete;
+    replaced += isComplete;
     // The next run removes what a killed one left: never more than one.
     int temporaries = 0;
     for (const std::string& name : namesIn(board.path())) {
