@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "ErrorRecord.h"
+#include "RunFiles.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -25,12 +25,8 @@ class DiagnosticsTest : public ::testing::Test {
     std::ofstream(board.path() / name, std::ios::binary) << bytes;
   }
   std::string get(const std::string& name) const { return readWholeFile(board.path() / name); }
-  std::set<std::string> left() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(board.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  // The names in the board directory.
+  std::set<std::string> left() const { return namesIn(board.path()); }
   ProgramRun run() { return ProgramRun::of({QUILLBAY_BINARY}, board.path()); }
 
   // The board directory as the host names it, and as a DOS name shows it.

@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "ErrorRecord.h"
+#include "RunFiles.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -42,12 +42,7 @@ class HostileInputTest : public ::testing::Test {
   }
 
   // The names in the board directory.
-  std::set<std::string> left() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(board.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> left() const { return namesIn(board.path()); }
 
   // A run that must end through a route: status 1, the two lines in
   // QUILLBAY.ERR, and one line on standard error with the cause and the message

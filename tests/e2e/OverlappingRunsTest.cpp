@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ErrorRecord.h"
+#include "RunFiles.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -60,27 +60,6 @@ TEST(OverlappingRunsTest, FiftyFailingRunsAtOnceAddOneHundredWholeLines) {
     EXPECT_TRUE(isDatedLine(lines[i], "QUILLBAY.DAT not found")) << i << ": " << lines[i];
     EXPECT_EQ(lines[i + 1], std::string(79, '-')) << i + 1;
   }
-}
-
-// The report with its two clock texts (the date of the header, the start time
-// of the footer) blanked out, since runs may straddle a minute.
-std::string withoutClockTexts(std::string report) {
-  for (const auto& [before, after] : {std::pair<std::string, std::string>{"downloaded on ", " from:"},
-                                      {"downloaded as of ", kCrLf}}) {
-    std::size_t start = report.find(before);
-    if (start == std::string::npos) continue;
-    start += before.size();
-    std::size_t end = report.find(after, start);
-    if (end != std::string::npos) report.replace(start, end - start, "#");
-  }
-  return report;
-}
-
-std::set<std::string> namesIn(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 TEST(OverlappingRunsTest, TenFinishingRunsAtOnceLeaveOneCompleteReport) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "ErrorRecord.h"
+#include "RunFiles.h"
 #include "ProgramRun.h"
 
 namespace quillbay {

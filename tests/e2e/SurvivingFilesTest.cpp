@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "ErrorRecord.h"
+#include "RunFiles.h"
 #include "ProgramRun.h"
 
 namespace quillbay {
@@ -38,29 +37,9 @@ void put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::set<std::string> namesIn(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 bool isTemporary(const std::string& name) {
   return name.rfind(".quillbay-", 0) == 0 && name.size() > 14 &&
          name.compare(name.size() - 4, 4, ".tmp") == 0;
-}
-
-// Whether two reports of the same logs are alike but for the digits of the
-// date and the start time in their headers, which differ when the runs start
-// in different minutes.
-bool sameButForDigits(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const bool digits = std::isdigit(static_cast<unsigned char>(a[i])) != 0 &&
-                        std::isdigit(static_cast<unsigned char>(b[i])) != 0;
-    if (a[i] != b[i] && !digits) return false;
-  }
-  return true;
 }
 
 // A log of about 30 MiB: one download entry in every seven lines.
@@ -115,7 +94,8 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
     ProgramRun::waitFor(pid);
 
     const std::string left = readWholeFile(report);
-    const bool isComplete = sameButForDigits(left, complete);
+    // A run that started in a later minute has other clock texts.
+    const bool isComplete = withoutClockTexts(left) == withoutClockTexts(complete);
     EXPECT_TRUE(left == kEarlier || isComplete) << "sample " << i << ": " << left.size()
                                                 << " bytes";
     earlier += left == kEarlier;

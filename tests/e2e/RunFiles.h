@@ -1,11 +1,13 @@
-// What the end-to-end tests know of a QUILLBAY.ERR record: a line with the date
-// and the time in their zones and the message, then 79 dashes, each line ended
-// by CR LF. The date and time are the run's own, so a digit stands for each.
+// What the end-to-end tests know of the files a run writes whose bytes hold the
+// run's own clock: a QUILLBAY.ERR record (a line with the date and the time in
+// their zones and the message, then 79 dashes, each line ended by CR LF, a digit
+// standing for each of the clock's) and the report's two clock texts.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillbay {
 
@@ -46,6 +48,21 @@ inline bool startsARecord(std::string_view bytes, std::string_view message) {
 inline bool isRecord(std::string_view bytes, std::string_view message) {
   const std::string text = recordAfterDate(message);
   return bytes.size() == kRecordDate.size() + text.size() && beginsLike(bytes, text);
+}
+
+// The report with its two clock texts (the date of the header, the start time
+// of the footer) blanked out, since runs may straddle a minute.
+inline std::string withoutClockTexts(std::string report) {
+  using Around = std::pair<std::string_view, std::string_view>;
+  for (const auto& [before, after] :
+       {Around{"downloaded on ", " from:"}, Around{"downloaded as of ", "\r\n"}}) {
+    std::size_t start = report.find(before);
+    if (start == std::string::npos) continue;
+    start += before.size();
+    std::size_t end = report.find(after, start);
+    if (end != std::string::npos) report.replace(start, end - start, "#");
+  }
+  return report;
 }
 
 }  // namespace quillbay
