@@ -88,7 +88,7 @@ void tickWith(benchmark::State& state, ScreenOutput& display, Clock& clock) {
   StopFlag stop;
   Screen screen(display, clock, stop);
   ProgressLine line(screen, ProgressLine::Kind::Log);
-  line.show("001");
+  line.show("ACTIVITY.001");
   for (auto _ : state) line.tick();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -121,11 +121,10 @@ void scanWith(benchmark::State& state, const Log& generated, ScreenOutput& displ
   ActivityLog log(files, stop, logLine, report);
   report.open("DAILYDL");
   for (auto _ : state) {
-    std::uint64_t total = 0;
     log.open(generated.extension);
-    log.scan(total);
+    log.scan();
     log.close();
-    if (total != generated.counts.downloads)
+    if (log.counts().downloads != generated.counts.downloads)
       state.SkipWithError("download count differs from the generated log");
   }
   report.close();

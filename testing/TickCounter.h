@@ -1,10 +1,11 @@
 // TickCounter is a display double for tests that counts the turns of the
-// spinners of the status lines: every time the spinner cell (column 66) of a row
+// spinners of the status lines: every time the spinner cell of a row
 // changes to a spinner face, that row has ticked once.
 #pragma once
 
 #include <array>
 
+#include "console/ProgressLine.h"
 #include "console/ScreenOutput.h"
 
 namespace quillbay {
@@ -13,7 +14,7 @@ class TickCounter : public ScreenOutput {
  public:
   void changed(const Grid& cells, int, int) override {
     for (int row = 0; row < kScreenRows; ++row) {
-      const unsigned char glyph = cells[row][kSpinnerColumn - 1].glyph;
+      const unsigned char glyph = cells[row][ProgressLine::kSpinnerColumn - 1].glyph;
       const bool face = glyph == '-' || glyph == '\\' || glyph == '|' || glyph == '/';
       if (face && glyph != last_[row]) ++ticks_[row];
       last_[row] = glyph;
@@ -25,7 +26,6 @@ class TickCounter : public ScreenOutput {
   int ticks(int row) const { return ticks_[row - 1]; }
 
  private:
-  static constexpr int kSpinnerColumn = 66;
   std::array<int, kScreenRows> ticks_{};
   std::array<unsigned char, kScreenRows> last_{};
 };

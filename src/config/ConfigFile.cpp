@@ -10,15 +10,14 @@ std::string ConfigFile::readReportBase() {
   std::string reportBase(reader_.readLine());
   // A first line that begins with the digit 0 counts as a missing path.
   if (!reportBase.empty() && reportBase[0] == '0') {
-    throw Failure("read QUILLBAY.DAT", "the report path begins with 0");
+    throw Failure("read " + std::string(kName), "the report path begins with 0");
   }
   return reportBase;
 }
 
-void ConfigFile::readExtensions(std::span<std::string> extensionList,
-                                const std::function<void()>& beforeEachRead) {
+void ConfigFile::readExtensions(std::span<std::string> extensionList, Progress& progress) {
   for (std::string& slot : extensionList) {
-    beforeEachRead();
+    progress.tick();
     slot = reader_.readField();
     // The field whose reading uses up the file is kept like every other.
     if (reader_.atEnd()) return;

@@ -2,12 +2,12 @@
 // extension fields, comma- or line-separated.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "host/FileSystem.h"
+#include "host/Progress.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
@@ -22,10 +22,9 @@ class ConfigFile {
   void open();
   // The first line, the report base; a line that begins with "0" raises.
   std::string readReportBase();
-  // Fills the extension list from its first slot, running beforeEachRead before
-  // each field read, until the end of data or the last slot.
-  void readExtensions(std::span<std::string> extensionList,
-                      const std::function<void()>& beforeEachRead);
+  // Fills the extension list from its first slot, ticking progress before each
+  // field read, until the end of data or the last slot.
+  void readExtensions(std::span<std::string> extensionList, Progress& progress);
   void close() { reader_.close(); }
   bool isOpen() const { return reader_.isOpen(); }
   // Whether what was read of the file opened last holds LF bytes and no CR.

@@ -36,16 +36,12 @@ int rowOf(ProgressLine::Kind kind) {
 ProgressLine::ProgressLine(Screen& screen, Kind kind)
     : screen_(screen), kind_(kind), row_(rowOf(kind)) {}
 
-void ProgressLine::show(std::string_view text) {
+void ProgressLine::show(std::string_view name) {
   switch (kind_) {
     case Kind::Config:
-      screen_.setColour(1, 7);
-      screen_.moveTo(row(), kLabelColumn);
-      screen_.write("Reading QUILLBAY.DAT");
-      break;
     case Kind::Log: {
-      std::string label = "Reading ACTIVITY.";
-      label += text;
+      std::string label = "Reading ";
+      label += name;
       screen_.setColour(1, 7);
       screen_.moveTo(row(), kLabelColumn);
       screen_.write(label);
@@ -53,8 +49,7 @@ void ProgressLine::show(std::string_view text) {
     }
     case Kind::Report: {
       std::string label = "Writing ";
-      label += text;
-      label += ".BBS";
+      label += name;
       screen_.setColour(0, 7);
       screen_.moveTo(row(), kReportTabFrom);
       screen_.tabTo(reportLabelColumn(label.size()));

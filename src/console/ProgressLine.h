@@ -1,21 +1,22 @@
 // ProgressLine is one of the three status lines of the status window: a label, the
 // bracket pair "( )" in columns 65-67 and a Spinner in column 66 that turns once
-// per unit of progress and ends as "*".
+// per unit of progress and ends as "*". It is the Progress of the run's phases.
 #pragma once
 
 #include <string_view>
 
 #include "console/Screen.h"
 #include "console/Spinner.h"
+#include "host/Progress.h"
 
 namespace quillbay {
 
-class ProgressLine {
+class ProgressLine final : public Progress {
  public:
   enum class Kind {
-    Config,  // row 11, "Reading QUILLBAY.DAT"
-    Log,     // row 13, "Reading ACTIVITY." + extension
-    Report,  // row 15, "Writing " + report base + ".BBS", centred by a tab
+    Config,  // row 11, "Reading " + the configuration file's name
+    Log,     // row 13, "Reading " + the log's name
+    Report,  // row 15, "Writing " + the report's name, centred by a tab
   };
 
   // screen must outlive the line.
@@ -23,20 +24,21 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // Writes the label, the brackets and one tick. text is the extension for the
-  // log line and the report base for the report line; the config line ignores it.
-  void show(std::string_view text = {});
-  void tick() {
+  // The column of the spinner and of the completion mark, between the brackets.
+  static constexpr int kSpinnerColumn = 66;
+
+  // Writes the label, the brackets and one tick. name is the file the line is
+  // about: "QUILLBAY.DAT", "ACTIVITY.001", "DAILYDL.BBS".
+  void show(std::string_view name) override;
+  void tick() override {
     const char face = spinner_.step();
     screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
   }
-  void markDone();
+  void markDone() override;
 
   int row() const { return row_; }
 
  private:
-  static constexpr int kSpinnerColumn = 66;
-
   Screen& screen_;
   Kind kind_;
   int row_;

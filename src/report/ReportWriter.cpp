@@ -31,38 +31,43 @@ constexpr int kBlankLines = 4;
 
 }  // namespace
 
-ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine& reportLine)
-    : files_(files), clockText_(clockText), reportLine_(reportLine), writer_(files) {}
+std::string ReportWriter::fileName(std::string_view reportBase) {
+  std::string name(reportBase);
+  name += ".BBS";
+  return name;
+}
+
+ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, Progress& progress)
+    : files_(files), clockText_(clockText), progress_(progress), writer_(files) {}
 
 void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& namesRead) {
   for (std::string& name : nameRow_) name.clear();
-  const std::string path = std::string(reportBase) + ".BBS";
+  const std::string name = fileName(reportBase);
   checkReplaceable(files_, reportBase, namesRead);
-  writer_.openOutput(path);
-  ProgressLine& progress = reportLine_;
-  progress.show(reportBase);
+  writer_.openOutput(name);
+  progress_.show(name);
   const std::string shortDate = clockText_.shortDate();
 
   writer_.writeLine("@CLS@ @NOSTOP@");
-  progress.tick();
+  progress_.tick();
   writer_.write("@09@");
   writer_.writeLine(std::string(kRuleWidth, kDouble));
-  progress.tick();
+  progress_.tick();
   writer_.write("@0E@ These files were downloaded on ");
   writer_.write(shortDate);
   writer_.writeLine(" from: @0F@ @BBS@");
-  progress.tick();
+  progress_.tick();
   writer_.write("@09@");
   writer_.write(std::string(kRuleWidth, kSingle));
   writer_.writeLine("@0A@");
-  progress.tick();
+  progress_.tick();
 }
 
 void ReportWriter::checkReplaceable(FileSystem& files, std::string_view reportBase,
                                     const std::vector<std::string>& namesRead) {
   // A report put in place of a file the run reads would destroy it (a base of
   // ACTIVITY with an extension BBS, a link planted under the report's name).
-  const DosName report = NameRules::canonical(std::string(reportBase) + ".BBS", files, "create");
+  const DosName report = NameRules::canonical(fileName(reportBase), files, "create");
   for (const std::string& read : namesRead) {
     DosName other;
     try {
@@ -81,26 +86,23 @@ void ReportWriter::checkReplaceable(FileSystem& files, std::string_view reportBa
 void ReportWriter::addName(std::string_view name) {
   // Storing the empty text leaves a slot free, so an empty name only counts
   // once slots 1 to 4 are taken.
-  auto& row = nameRow_;
   std::size_t slot = 0;
-  while (slot + 1 < row.size() && !row[slot].empty()) ++slot;
-  row[slot].assign(name);
-  if (slot + 1 < row.size()) return;
+  while (slot + 1 < nameRow_.size() && !nameRow_[slot].empty()) ++slot;
+  nameRow_[slot].assign(name);
+  if (slot + 1 < nameRow_.size()) return;
   writeRow();
-  reportLine_.tick();
+  progress_.tick();
 }
 
 void ReportWriter::writeRow() {
-  auto& row = nameRow_;
-  for (std::size_t slot = 0; slot + 1 < row.size(); ++slot) writer_.writeZoned(row[slot]);
-  writer_.writeLine(row.back());
-  for (std::string& name : row) name.clear();
+  for (std::size_t slot = 0; slot + 1 < nameRow_.size(); ++slot) writer_.writeZoned(nameRow_[slot]);
+  writer_.writeLine(nameRow_.back());
+  for (std::string& name : nameRow_) name.clear();
 }
 
 void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) {
-  ProgressLine& progress = reportLine_;
   if (downloadTotal != 0) {
-    progress.tick();
+    progress_.tick();
     if (!nameRow_.front().empty()) writeRow();
   } else {
     for (int i = 0; i < kBlankLines; ++i) writer_.writeLine(" ");
@@ -108,23 +110,23 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
     for (int i = 0; i < kBlankLines; ++i) writer_.writeLine(" ");
   }
 
-  progress.tick();
+  progress_.tick();
   writer_.write("@09@");
   writer_.writeLine(std::string(kRuleWidth, kSingle));
-  progress.tick();
-  progress.tick();
+  progress_.tick();
+  progress_.tick();
   writer_.write(" @0B@A total of@0C@");
   writer_.writeNumber(downloadTotal);
   writer_.write("@0B@files have been downloaded as of ");
   writer_.writeLine(time12);
-  progress.tick();
+  progress_.tick();
 
   std::string line = "@09@";
   line += kTopLeft;
   line.append(kFrameInside, kDouble);
   line += kTopRight;
   writer_.writeLine(line);
-  progress.tick();
+  progress_.tick();
 
   line = "@09@";
   line += kSide;
@@ -134,7 +136,7 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
   line += " @09@";
   line += kSide;
   writer_.writeLine(line);
-  progress.tick();
+  progress_.tick();
 
   line = kBottomLeft;
   line.append(kFootPiece, kDouble);
@@ -147,7 +149,7 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
   line += kBottomRight;
   line += "@07@";
   writer_.writeLine(line);
-  progress.tick();
+  progress_.tick();
 
   writer_.writeLine("@PAUSE@");
 }

@@ -1,7 +1,7 @@
 // ReportWriter writes the download report display file <ReportBase>.BBS: the
 // header with the date, the names five to a line, and the closing part with the
 // total, the start time and the framed banner, with the host's @-codes. It ticks
-// the report status line between lines.
+// its Progress between lines.
 #pragma once
 
 #include <array>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ProgressLine.h"
 #include "host/FileSystem.h"
+#include "host/Progress.h"
 #include "report/ClockText.h"
 #include "scan/DownloadSink.h"
 #include "textio/TextWriter.h"
@@ -26,13 +26,16 @@ class ReportWriter : public DownloadSink {
 
   static constexpr std::size_t kRowSlots = 5;
 
-  // files, clockText and reportLine must outlive the writer.
-  ReportWriter(FileSystem& files, ClockText& clockText, ProgressLine& reportLine);
+  // The report's name as the system gives it: reportBase + ".BBS".
+  static std::string fileName(std::string_view reportBase);
+
+  // files, clockText and progress must outlive the writer.
+  ReportWriter(FileSystem& files, ClockText& clockText, Progress& progress);
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // Starts the new report that is to replace reportBase + ".BBS", shows the
-  // report line and writes the header; NameRow starts empty. The earlier report
+  // Starts the new report that is to replace fileName(reportBase), shows the
+  // progress and writes the header; NameRow starts empty. The earlier report
   // stays as it was until commit(). Raises before anything is written when the
   // report's file is one of namesRead, the files the run reads (QUILLBAY.DAT,
   // its logs), however it is reached.
@@ -63,7 +66,7 @@ class ReportWriter : public DownloadSink {
 
   FileSystem& files_;
   ClockText& clockText_;
-  ProgressLine& reportLine_;
+  Progress& progress_;
   TextWriter writer_;
   std::array<std::string, kRowSlots> nameRow_;  // NameRow
 };

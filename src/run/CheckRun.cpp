@@ -14,6 +14,7 @@
 #include "run/FailureCause.h"
 #include "run/LineEndWarning.h"
 #include "run/RunContext.h"
+#include "run/SilentProgress.h"
 #include "scan/EntryMatcher.h"
 #include "textio/NameRules.h"
 #include "textio/TextReader.h"
@@ -54,7 +55,8 @@ void CheckRun::steps() {
     phase_ = RunPhase::ConfigPath;
     reportBase = config.readReportBase();
     phase_ = RunPhase::ExtensionsAndFirstLog;
-    config.readExtensions(extensions, [] {});
+    SilentProgress silent;
+    config.readExtensions(extensions, silent);
     config.close();
   } catch (const Failure&) {
     if (config.lfWithoutCr()) warn(LineEndWarning::about(files_, ConfigFile::kName));

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "config/ConfigFile.h"
 #include "console/ProgressLine.h"
 #include "console/Screen.h"
 #include "run/RunPhase.h"
+#include "scan/ActivityLog.h"
 
 namespace quillbay {
 
@@ -29,10 +31,10 @@ struct RunContext {
   // QUILLBAY.DAT and the log of every slot that the walk over extensionList
   // visits: slot 1, then each one up to the first empty slot.
   static std::vector<std::string> namesRead(const std::array<std::string, kSlots>& extensionList) {
-    std::vector<std::string> names{"QUILLBAY.DAT"};
+    std::vector<std::string> names{std::string(ConfigFile::kName)};
     for (int slot = 0; slot < kSlots; ++slot) {
       if (slot > 0 && extensionList[slot].empty()) break;
-      names.push_back("ACTIVITY." + extensionList[slot]);
+      names.push_back(ActivityLog::fileName(extensionList[slot]));
     }
     return names;
   }

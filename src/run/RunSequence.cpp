@@ -59,9 +59,9 @@ int RunSequence::routeFailure(const std::exception& failure) {
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
     say(FailureCause::routed(failure, message,
-                             FailureCause::cutNote(failure, {context_.ReportBase + ".BBS",
-                                                             "ACTIVITY." +
-                                                                 context_.CurrentExtension})));
+                             FailureCause::cutNote(
+                                 failure, {ReportWriter::fileName(context_.ReportBase),
+                                           ActivityLog::fileName(context_.CurrentExtension)})));
     return kRouted;
   } catch (const Interrupted& interrupted) {
     closeQuietly();
@@ -83,7 +83,7 @@ void RunSequence::warnAboutLineEnds() {
   }
   if (!logWarned_ && log_.lfWithoutCr()) {
     logWarned_ = true;
-    say(LineEndWarning::about(files_, "ACTIVITY." + context_.CurrentExtension));
+    say(LineEndWarning::about(files_, ActivityLog::fileName(context_.CurrentExtension)));
   }
 }
 
@@ -101,14 +101,14 @@ void RunSequence::steps() {
 
   context_.RunPhase = RunPhase::ConfigOpen;
   config_.open();
-  context_.configLine.show();
+  context_.configLine.show(ConfigFile::kName);
   context_.configLine.tick();
 
   context_.RunPhase = RunPhase::ConfigPath;
   context_.ReportBase = config_.readReportBase();
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
-  config_.readExtensions(context_.ExtensionList, [this] { context_.configLine.tick(); });
+  config_.readExtensions(context_.ExtensionList, context_.configLine);
   context_.configLine.markDone();
   config_.close();
   warnAboutLineEnds();
@@ -135,7 +135,8 @@ void RunSequence::scanLogs() {
     log_.open(context_.CurrentExtension);
     context_.RunPhase = RunPhase::LogScan;
     logWarned_ = false;
-    log_.scan(context_.DownloadTotal);
+    log_.scan();
+    context_.DownloadTotal += log_.counts().downloads;
     warnAboutLineEnds();
     log_.close();
     // After slot 25 the run closes the report like after any last log.

@@ -4,30 +4,39 @@
 
 namespace quillbay {
 
-ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, ProgressLine& logLine,
-                         DownloadSink& downloads)
-    : stop_(stop), logLine_(logLine), downloads_(downloads), reader_(files, stop) {}
-
-void ActivityLog::open(std::string_view extension) {
-  extension_.assign(extension);
-  reader_.open("ACTIVITY." + extension_);
+std::string ActivityLog::fileName(std::string_view extension) {
+  std::string name = "ACTIVITY.";
+  name += extension;
+  return name;
 }
 
-void ActivityLog::scan(std::uint64_t& downloadTotal) {
-  logLine_.show(extension_);
+ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, Progress& progress,
+                         DownloadSink& downloads)
+    : stop_(stop), progress_(progress), downloads_(downloads), reader_(files, stop) {}
+
+void ActivityLog::open(std::string_view extension) {
+  counts_ = Counts{};
+  name_ = fileName(extension);
+  reader_.open(name_);
+}
+
+void ActivityLog::scan() {
+  counts_.bytes = reader_.size();
+  progress_.show(name_);
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   for (;;) {
     stop_.check();
     if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
-    logLine_.tick();
+    progress_.tick();
+    ++counts_.lines;
     if (const std::optional<std::string_view> name = matcher_.examine(line)) {
       downloads_.addName(*name);
-      ++downloadTotal;
+      ++counts_.downloads;
     }
   }
-  logLine_.markDone();
+  progress_.markDone();
 }
 
 void ActivityLog::close() { reader_.close(); }

@@ -41,6 +41,11 @@ void TextReader::close() {
   file->close();
 }
 
+std::uint64_t TextReader::size() {
+  if (!file_) fail("no file open");
+  return file_->size();
+}
+
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");

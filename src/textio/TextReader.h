@@ -58,6 +58,8 @@ class TextReader {
   // Closes the file; does nothing when none is open.
   void close();
   bool isOpen() const { return file_ != nullptr; }
+  // The open file's size in bytes.
+  std::uint64_t size();
   // True when the data read so far from the file opened last holds LF bytes and
   // no CR, as a Unix text file does; such a file's lines do not end at its LFs.
   // Cleared by open, kept by close.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Failure.h"
+#include "testing/CountingProgress.h"
 #include "testing/MemoryFileSystem.h"
 
 namespace quillbay {
@@ -23,7 +24,9 @@ class ConfigFileTest : public ::testing::Test {
     ConfigFile config(files, kNoStop);
     config.open();
     reportBase = config.readReportBase();
-    config.readExtensions(extensionList, [this] { ++ticks; });
+    CountingProgress progress;
+    config.readExtensions(extensionList, progress);
+    ticks = progress.ticks;
     config.close();
     std::vector<std::string> slots(extensionList.begin(), extensionList.end());
     while (!slots.empty() && slots.back().empty()) slots.pop_back();
@@ -103,7 +106,8 @@ TEST_F(ConfigFileTest, MissingDataFailsWhereItIsNeeded) {
     ConfigFile config(files, kNoStop);
     config.open();
     config.readReportBase();
-    EXPECT_THROW(config.readExtensions(extensionList, [] {}), Failure) << bytes;
+    CountingProgress progress;
+    EXPECT_THROW(config.readExtensions(extensionList, progress), Failure) << bytes;
   }
 }
 

@@ -19,10 +19,10 @@ class FarewellBoxTest : public ::testing::Test {
     TitleWindow(screen).draw();
     StatusWindow(screen).draw();
     ProgressLine config(screen, ProgressLine::Kind::Config);
-    config.show();
+    config.show("QUILLBAY.DAT");
     config.markDone();
     ProgressLine report(screen, ProgressLine::Kind::Report);
-    report.show("C:\\BBS\\DAILY");
+    report.show("C:\\BBS\\DAILY.BBS");
   }
 
   // The start-up picture with the box repainted white on red.

@@ -58,7 +58,7 @@ class ProgressLineTest : public ::testing::Test {
 };
 
 TEST_F(ProgressLineTest, ConfigLineShowsLabelBracketsAndTurnsUntilDone) {
-  configLine.show();
+  configLine.show("QUILLBAY.DAT");
   EXPECT_TRUE(textAt(11, 28, "Reading QUILLBAY.DAT", kBlueOnGrey));
   expectBrackets(11);
   EXPECT_EQ(spinnerOn(11), '-');
@@ -73,19 +73,19 @@ TEST_F(ProgressLineTest, ConfigLineShowsLabelBracketsAndTurnsUntilDone) {
 }
 
 TEST_F(ProgressLineTest, LogLineGoesOnCountingAcrossLogsAndWritesOverTheOldLabel) {
-  logLine.show("BAK");
+  logLine.show("ACTIVITY.BAK");
   logLine.tick();
   EXPECT_TRUE(textAt(13, 28, "Reading ACTIVITY.BAK", kBlueOnGrey));
   EXPECT_EQ(spinnerOn(13), '\\');
   logLine.markDone();
   EXPECT_EQ(spinnerOn(13), '*');
 
-  logLine.show("1");
+  logLine.show("ACTIVITY.1");
   EXPECT_TRUE(textAt(13, 28, "Reading ACTIVITY.1AK", kBlueOnGrey));
   expectBrackets(13);
   EXPECT_EQ(spinnerOn(13), '|');  // no fresh start at "-"
   logLine.markDone();
-  logLine.show("2");
+  logLine.show("ACTIVITY.2");
   EXPECT_EQ(spinnerOn(13), '/');
 }
 
@@ -99,7 +99,7 @@ TEST_F(ProgressLineTest, LogLabelTooLongForItsRowStartsTheNextRow) {
     SetUp();
     ProgressLine line(screen, ProgressLine::Kind::Log);
     const std::string extension(c.extension, 'E');
-    line.show(extension);
+    line.show("ACTIVITY." + extension);
     const std::string label = "Reading ACTIVITY." + extension;
     if (c.row == 13) {
       // It fills columns 28-80; the brackets and the spinner then cover 65-67.
@@ -131,7 +131,7 @@ TEST_F(ProgressLineTest, ReportLabelIsCentredByATabFromColumn12) {
     SetUp();
     ProgressLine line(screen, ProgressLine::Kind::Report);
     const std::string base(c.base, 'B');
-    line.show(base);
+    line.show(base + ".BBS");
     EXPECT_TRUE(textAt(c.row, c.column, "Writing " + base + ".BBS", kBlackOnGrey));
     // Tab blanks in 0 on 7 up to the label, from column 12 or, on the next row,
     // from column 1.
@@ -145,7 +145,7 @@ TEST_F(ProgressLineTest, ReportLabelIsCentredByATabFromColumn12) {
 }
 
 TEST_F(ProgressLineTest, ReportLabelOnRow16KeepsTheBracketsOnRow15) {
-  reportLine.show(std::string(42, 'B'));
+  reportLine.show(std::string(42, 'B') + ".BBS");
   // Row 15 keeps the interior from column 12 on; row 16 loses its band and margin.
   EXPECT_EQ(screen.cell(15, 12), (Cell{' ', kBlueOnGrey}));
   for (int column = 1; column <= 10; ++column) {

@@ -28,7 +28,8 @@ class ActivityLogTest : public ::testing::Test, protected ReportRig {
   // Opens, scans and closes ACTIVITY.<extension> as the run does for one slot.
   void scanLog(const std::string& extension) {
     log.open(extension);
-    log.scan(total);
+    log.scan();
+    total += log.counts().downloads;
     log.close();
   }
 
@@ -143,8 +144,8 @@ TEST_F(ActivityLogTest, FailuresAreRaised) {
   // A line of 32,767 bytes is too long, even after counted entries.
   files.setFile("ACTIVITY.001", download("A.ZIP") + kCrLf + std::string(32767, 'x') + kCrLf);
   log.open("001");
-  EXPECT_THROW(log.scan(total), Failure);
-  EXPECT_EQ(total, 1u);
+  EXPECT_THROW(log.scan(), Failure);
+  EXPECT_EQ(log.counts().downloads, 1u);
   log.close();
   EXPECT_EQ(files.openFiles(), 1);
 }

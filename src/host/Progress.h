@@ -1,0 +1,27 @@
+// Progress is where a phase of the run reports its progress: shown once with
+// what it works on, a tick per unit of progress (a field read, a line examined,
+// a report line written), and a mark when it is done. The status lines of the
+// screen are the real one; the check reports to a silent one.
+#pragma once
+
+#include <string_view>
+
+namespace quillbay {
+
+class Progress {
+ public:
+  Progress() = default;
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  virtual ~Progress() = default;
+
+  // Starts the phase's display; counts as one tick. text is what the phase
+  // works on (a log's extension, the report base); some displays ignore it.
+  virtual void show(std::string_view text) = 0;
+  // One unit of progress. Called once per line of a log: it must stay cheap.
+  virtual void tick() = 0;
+  // The phase is over.
+  virtual void markDone() = 0;
+};
+
+}  // namespace quillbay
