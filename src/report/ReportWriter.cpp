@@ -40,10 +40,10 @@ std::string ReportWriter::fileName(std::string_view reportBase) {
 ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, Progress& progress)
     : files_(files), clockText_(clockText), progress_(progress), writer_(files) {}
 
-void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& namesRead) {
+void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& inputs) {
   for (std::string& name : nameRow_) name.clear();
   const std::string name = fileName(reportBase);
-  checkReplaceable(files_, reportBase, namesRead);
+  checkReplaceable(files_, reportBase, inputs);
   writer_.openOutput(name);
   progress_.show(name);
   const std::string shortDate = clockText_.shortDate();
@@ -64,19 +64,20 @@ void ReportWriter::open(std::string_view reportBase, const std::vector<std::stri
 }
 
 void ReportWriter::checkReplaceable(FileSystem& files, std::string_view reportBase,
-                                    const std::vector<std::string>& namesRead) {
-  // A report put in place of a file the run reads would destroy it (a base of
-  // ACTIVITY with an extension BBS, a link planted under the report's name).
+                                    const std::vector<std::string>& inputs) {
+  // A report put in place of an input would destroy it (a base of ACTIVITY with
+  // an extension BBS listed in QUILLBAY.DAT, a link planted under the report's
+  // name).
   const DosName report = NameRules::canonical(fileName(reportBase), files, "create");
-  for (const std::string& read : namesRead) {
+  for (const std::string& input : inputs) {
     DosName other;
     try {
-      other = NameRules::canonical(read, files);
+      other = NameRules::canonical(input, files);
     } catch (const Failure&) {
-      continue;  // a name that cannot be opened is never read
+      continue;  // a name that cannot be opened names no file
     }
     if (files.sameFile(report, other)) {
-      throw Failure("create " + report.text(), "it is " + read + ", which the run reads",
+      throw Failure("create " + report.text(), "it is " + input + ", an input of the run",
                     files.hostPath(report));
     }
   }

@@ -37,14 +37,14 @@ class ReportWriter : public DownloadSink {
   // Starts the new report that is to replace fileName(reportBase), shows the
   // progress and writes the header; NameRow starts empty. The earlier report
   // stays as it was until commit(). Raises before anything is written when the
-  // report's file is one of namesRead, the files the run reads (QUILLBAY.DAT,
-  // its logs), however it is reached.
-  void open(std::string_view reportBase, const std::vector<std::string>& namesRead = {});
+  // report's file is one of inputs, the files of the run that it may not
+  // replace (QUILLBAY.DAT, its logs), however it is reached.
+  void open(std::string_view reportBase, const std::vector<std::string>& inputs = {});
   // Raises the failure that open() would raise, before creating anything, for
-  // what stands under the report's name now: a file of namesRead (the files the
-  // run reads), a symbolic link, a directory or device. Creates nothing.
+  // what stands under the report's name now: a file of inputs, a symbolic
+  // link, a directory or device. Creates nothing.
   static void checkReplaceable(FileSystem& files, std::string_view reportBase,
-                               const std::vector<std::string>& namesRead);
+                               const std::vector<std::string>& inputs);
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
   void addName(std::string_view name) override;

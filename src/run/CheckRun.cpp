@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "config/ConfigFile.h"
@@ -12,12 +11,9 @@
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
-#include "run/LineEndWarning.h"
 #include "run/RunContext.h"
 #include "run/SilentProgress.h"
-#include "scan/EntryMatcher.h"
 #include "textio/NameRules.h"
-#include "textio/TextReader.h"
 
 namespace quillbay {
 
@@ -37,7 +33,7 @@ int CheckRun::run() {
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
     tell(item_ + ": " + FailureCause::of(failure) +
-         FailureCause::cutNote(failure, {reportName_, "ACTIVITY." + currentExtension_}));
+         FailureCause::cutNote(failure, {reportName_, ActivityLog::fileName(currentExtension_)}));
     tell("a run would fail and record in QUILLBAY.ERR: " +
          ErrorLog::messageFor(phase_, currentExtension_));
     return 1;
@@ -46,44 +42,40 @@ int CheckRun::run() {
 
 void CheckRun::steps() {
   ConfigFile config(files_, stop_);
+  SilentProgress silent;
   item_ = std::string(ConfigFile::kName);
   phase_ = RunPhase::ConfigOpen;
   config.open();
   std::string reportBase;
-  std::array<std::string, RunContext::kSlots> extensions;
+  std::array<std::string, LogWalk::kSlots> extensions;
   try {
     phase_ = RunPhase::ConfigPath;
     reportBase = config.readReportBase();
     phase_ = RunPhase::ExtensionsAndFirstLog;
-    SilentProgress silent;
     config.readExtensions(extensions, silent);
     config.close();
   } catch (const Failure&) {
-    if (config.lfWithoutCr()) warn(LineEndWarning::about(files_, ConfigFile::kName));
+    warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
     throw;
   }
-  if (config.lfWithoutCr()) warn(LineEndWarning::about(files_, ConfigFile::kName));
+  warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
   tell(item_ + ": " + both(item_));
 
-  checkReport(reportBase, RunContext::namesRead(extensions));
+  const LogWalk walk(extensions);
+  currentExtension_ = walk.slots().front().extension;
+  checkReport(reportBase, walk);
 
-  currentExtension_ = extensions[0];
-  for (int position = 1;; ++position) {
-    checkLog(position, currentExtension_);
-    if (position == RunContext::kSlots) {
-      tell("a run would end after the last log, without the report's closing part: " +
-           counted(downloads_, "download") + " in " + counted(logs_, "log"));
-      return;
-    }
-    if (extensions[position].empty()) break;
-    currentExtension_ = extensions[position];
-  }
+  // The names go nowhere: the log's counts are all the check tells of them.
+  class Names final : public DownloadSink {
+    void addName(std::string_view) override {}
+  } names;
+  ActivityLog log(files_, stop_, silent, names);
+  for (const LogWalk::Slot& slot : walk.slots()) checkLog(log, slot);
   tell("a run would finish: " + counted(downloads_, "download") + " in " + counted(logs_, "log"));
 }
 
-void CheckRun::checkReport(const std::string& reportBase,
-                           const std::vector<std::string>& namesRead) {
-  reportName_ = reportBase + ".BBS";
+void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
+  reportName_ = ReportWriter::fileName(reportBase);
   item_ = "report";
   const DosName dos = NameRules::canonical(reportName_, files_, "create");
   std::string hostPath;
@@ -92,7 +84,7 @@ void CheckRun::checkReport(const std::string& reportBase,
   } catch (const Failure& failure) {
     throw Failure("create " + dos.text(), failure.reason(), failure.hostPath());
   }
-  ReportWriter::checkReplaceable(files_, reportBase, namesRead);
+  ReportWriter::checkReplaceable(files_, reportBase, RunContext::inputs(walk));
   // Reading the report tells whether it is there; a run's create would fail on
   // what the read finds besides a missing file (a directory, a device).
   std::string fate = "created by a run";
@@ -107,37 +99,24 @@ void CheckRun::checkReport(const std::string& reportBase,
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }
 
-void CheckRun::checkLog(int position, const std::string& extension) {
-  const std::string name = "ACTIVITY." + extension;
-  item_ = "log " + std::to_string(position);
-  TextReader reader(files_, stop_);
-  reader.open(name);
-  if (position == 1) phase_ = RunPhase::LogScan;
-  std::uint64_t size = 0;
-  {
-    std::unique_ptr<File> file = files_.openRead(NameRules::canonical(name, files_));
-    size = file->size();
-    file->close();
-  }
-  const EntryMatcher matcher;
-  std::uint64_t lines = 0;
-  std::uint64_t downloads = 0;
+void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
+  item_ = "log " + std::to_string(slot.position);
+  currentExtension_ = slot.extension;
+  log.open(slot.extension);
+  phase_ = RunPhase::LogScan;
   try {
-    while (!reader.atEnd()) {
-      stop_.check();
-      const std::string_view line = reader.readLine();
-      ++lines;
-      if (matcher.examine(line)) ++downloads;
-    }
-    reader.close();
+    log.scan();
+    log.close();
   } catch (const Failure&) {
-    if (reader.lfWithoutCr()) warn(LineEndWarning::about(files_, name));
+    warnAboutLineEnds(log.lfWithoutCr(), slot.name);
+    log.close();
     throw;
   }
-  if (reader.lfWithoutCr()) warn(LineEndWarning::about(files_, name));
-  tell(item_ + ": " + both(name) + ": " + counted(size, "byte") + ", " + counted(lines, "line") +
-       ", " + counted(downloads, "download"));
-  downloads_ += downloads;
+  warnAboutLineEnds(log.lfWithoutCr(), slot.name);
+  const ActivityLog::Counts& counts = log.counts();
+  tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + ", " +
+       counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
+  downloads_ += counts.downloads;
   ++logs_;
 }
 
@@ -148,7 +127,12 @@ std::string CheckRun::both(const std::string& name) {
 
 void CheckRun::tell(const std::string& line) { out_ << PrintableText::escape(line) << '\n'; }
 
+void CheckRun::warnAboutLineEnds(bool lfWithoutCr, std::string_view name) {
+  if (lfWithoutCr) warn(lineEnds_.once(name));
+}
+
 void CheckRun::warn(const std::string& line) {
+  if (line.empty()) return;
   // The told lines so far go first, so that a warning stands after them.
   out_.flush();
   errors_ << PrintableText::escape(line) << '\n' << std::flush;

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "run/LineEndWarning.h"
 #include "run/RunPhase.h"
+#include "scan/ActivityLog.h"
+#include "scan/LogWalk.h"
 
 namespace quillbay {
 
@@ -21,32 +24,36 @@ class CheckRun {
  public:
   // files, stop, out and errors must outlive the check.
   CheckRun(FileSystem& files, const StopFlag& stop, std::ostream& out, std::ostream& errors)
-      : files_(files), stop_(stop), out_(out), errors_(errors) {}
+      : files_(files), stop_(stop), out_(out), errors_(errors), lineEnds_(files) {}
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
-  // 0 when a run would finish (or end after the 25th log), 1 when it would take
-  // an error route, 128 + the signal when a stop signal stopped the check.
+  // 0 when a run would finish, 1 when it would take an error route, 128 + the
+  // signal when a stop signal stopped the check.
   int run();
 
  private:
   // The steps; each item's line is told once it is known. Raises the failure
   // that a run would meet.
   void steps();
-  // Tells one log: its size and its counts. Raises as a run's open or scan would.
-  void checkLog(int position, const std::string& extension);
+  // Scans the log of one slot as a run would and tells its size and its
+  // counts. Raises as a run's open or scan would.
+  void checkLog(ActivityLog& log, const LogWalk::Slot& slot);
   // The report's name and whether a run would replace or create it.
-  void checkReport(const std::string& reportBase, const std::vector<std::string>& namesRead);
+  void checkReport(const std::string& reportBase, const LogWalk& walk);
   // "C:\BBS\ACTIVITY.001 (/bbs/activity.001)" for a name the system gives.
   std::string both(const std::string& name);
   // One line, escaped, on out_; a warning on errors_.
   void tell(const std::string& line);
   void warn(const std::string& line);
+  // The line-end warning for name, when lfWithoutCr and not given before.
+  void warnAboutLineEnds(bool lfWithoutCr, std::string_view name);
 
   FileSystem& files_;
   const StopFlag& stop_;
   std::ostream& out_;
   std::ostream& errors_;
+  LineEndWarning lineEnds_;
   RunPhase phase_ = RunPhase::Startup;
   std::string item_;  // what is being checked, for the line of its failure
   std::string reportName_;

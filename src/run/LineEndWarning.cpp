@@ -21,17 +21,18 @@ std::string shellWord(const std::string& path) {
 
 }  // namespace
 
-std::string LineEndWarning::about(FileSystem& files, std::string_view name) {
+std::string LineEndWarning::once(std::string_view name) {
   std::string dosName(name);
   std::string hostPath(name);
   try {
-    const DosName dos = NameRules::canonical(name, files);
+    const DosName dos = NameRules::canonical(name, files_);
     dosName = dos.text();
-    hostPath = files.hostPath(dos);
+    hostPath = files_.hostPath(dos);
   } catch (const Failure&) {
     // The file was read under this name a moment ago; if it can no longer be
     // found, the warning names it as the system does.
   }
+  if (!warned_.insert(dosName).second) return {};
   return "quillbay: warning: " + dosName + " (" + hostPath +
          ") has LF line ends and no CR; its lines end only at a CR, so convert it with: "
          "sed -i 's/\\r*$/\\r/' " + shellWord(hostPath);

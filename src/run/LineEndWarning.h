@@ -1,8 +1,10 @@
 // LineEndWarning words the warning about a text file with LF line ends and no
 // CR (a file saved on Unix): its lines end only at CR, so it reads as one long
-// line. The warning names the file and the command that converts it.
+// line. The warning names the file and the command that converts it, once per
+// file however often the run reads it.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,9 +14,19 @@ namespace quillbay {
 
 class LineEndWarning {
  public:
+  // files must outlive the warning.
+  explicit LineEndWarning(FileSystem& files) : files_(files) {}
+  LineEndWarning(const LineEndWarning&) = delete;
+  LineEndWarning& operator=(const LineEndWarning&) = delete;
+
   // The line for the file the system names name ("ACTIVITY.001"): its DOS name,
-  // its host path and the conversion. Not escaped, no line end. Opens nothing.
-  static std::string about(FileSystem& files, std::string_view name);
+  // its host path and the conversion; empty when the file, under any name that
+  // reaches it, was warned about before. Not escaped, no line end. Opens nothing.
+  std::string once(std::string_view name);
+
+ private:
+  FileSystem& files_;
+  std::set<std::string> warned_;  // DOS names
 };
 
 }  // namespace quillbay

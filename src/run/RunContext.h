@@ -5,21 +5,19 @@
 #pragma once
 
 #include <array>
-#include <vector>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/ConfigFile.h"
 #include "console/ProgressLine.h"
 #include "console/Screen.h"
 #include "run/RunPhase.h"
-#include "scan/ActivityLog.h"
+#include "scan/LogWalk.h"
 
 namespace quillbay {
 
 struct RunContext {
-  static constexpr int kSlots = 25;
-
   // screen must outlive the context.
   explicit RunContext(Screen& screen)
       : configLine(screen, ProgressLine::Kind::Config),
@@ -28,19 +26,16 @@ struct RunContext {
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  // QUILLBAY.DAT and the log of every slot that the walk over extensionList
-  // visits: slot 1, then each one up to the first empty slot.
-  static std::vector<std::string> namesRead(const std::array<std::string, kSlots>& extensionList) {
+  // The files the report may not replace: QUILLBAY.DAT and every log that the
+  // list names, read or not.
+  static std::vector<std::string> inputs(const LogWalk& walk) {
     std::vector<std::string> names{std::string(ConfigFile::kName)};
-    for (int slot = 0; slot < kSlots; ++slot) {
-      if (slot > 0 && extensionList[slot].empty()) break;
-      names.push_back(ActivityLog::fileName(extensionList[slot]));
-    }
+    names.insert(names.end(), walk.listedNames().begin(), walk.listedNames().end());
     return names;
   }
 
   std::string ReportBase;
-  std::array<std::string, kSlots> ExtensionList;  // slot k is ExtensionList[k - 1]
+  std::array<std::string, LogWalk::kSlots> ExtensionList;  // slot k is ExtensionList[k - 1]
   std::string CurrentExtension;
   int listPosition = 1;
   std::uint64_t DownloadTotal = 0;

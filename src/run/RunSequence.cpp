@@ -6,7 +6,6 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "run/FailureCause.h"
-#include "run/LineEndWarning.h"
 
 namespace quillbay {
 
@@ -32,7 +31,8 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, 
       config_(files, stop),
       report_(files, clockText_, context_.reportLine),
       log_(files, stop, context_.logLine, report_),
-      errorLog_(files, clockText_, screen) {}
+      errorLog_(files, clockText_, screen),
+      lineEnds_(files) {}
 
 int RunSequence::run() {
   try {
@@ -75,16 +75,14 @@ int RunSequence::routeFailure(const std::exception& failure) {
 }
 
 void RunSequence::warnAboutLineEnds() {
-  // Each file once: QUILLBAY.DAT after it was read or failed, each log after
-  // its scan or its failure.
-  if (!configWarned_ && config_.lfWithoutCr()) {
-    configWarned_ = true;
-    say(LineEndWarning::about(files_, ConfigFile::kName));
-  }
-  if (!logWarned_ && log_.lfWithoutCr()) {
-    logWarned_ = true;
-    say(LineEndWarning::about(files_, ActivityLog::fileName(context_.CurrentExtension)));
-  }
+  // QUILLBAY.DAT after it was read or failed, each log after its scan or its
+  // failure; each file once.
+  if (config_.lfWithoutCr()) warn(lineEnds_.once(ConfigFile::kName));
+  if (log_.lfWithoutCr()) warn(lineEnds_.once(ActivityLog::fileName(context_.CurrentExtension)));
+}
+
+void RunSequence::warn(const std::string& line) {
+  if (!line.empty()) say(line);
 }
 
 void RunSequence::say(const std::string& line) {
@@ -113,10 +111,11 @@ void RunSequence::steps() {
   config_.close();
   warnAboutLineEnds();
 
-  context_.CurrentExtension = context_.ExtensionList[0];
+  const LogWalk walk(context_.ExtensionList);
+  context_.CurrentExtension = walk.slots().front().extension;
   context_.DownloadTotal = 0;
-  report_.open(context_.ReportBase, RunContext::namesRead(context_.ExtensionList));
-  scanLogs();
+  report_.open(context_.ReportBase, RunContext::inputs(walk));
+  scanLogs(walk);
 
   report_.finish(context_.DownloadTotal, context_.Time12);
   context_.reportLine.markDone();
@@ -129,22 +128,17 @@ void RunSequence::steps() {
   FarewellBox(screen_).show();
 }
 
-void RunSequence::scanLogs() {
-  context_.listPosition = 1;
-  for (;;) {
-    log_.open(context_.CurrentExtension);
+void RunSequence::scanLogs(const LogWalk& walk) {
+  // After the last slot the run closes the report as after any last log.
+  for (const LogWalk::Slot& slot : walk.slots()) {
+    context_.listPosition = slot.position;
+    context_.CurrentExtension = slot.extension;
+    log_.open(slot.extension);
     context_.RunPhase = RunPhase::LogScan;
-    logWarned_ = false;
     log_.scan();
     context_.DownloadTotal += log_.counts().downloads;
     warnAboutLineEnds();
     log_.close();
-    // After slot 25 the run closes the report like after any last log.
-    if (context_.listPosition == RunContext::kSlots) return;
-    const std::string& next = context_.ExtensionList[context_.listPosition];
-    if (next.empty()) return;
-    ++context_.listPosition;
-    context_.CurrentExtension = next;
   }
 }
 

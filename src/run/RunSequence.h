@@ -16,8 +16,10 @@
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
+#include "run/LineEndWarning.h"
 #include "run/RunContext.h"
 #include "scan/ActivityLog.h"
+#include "scan/LogWalk.h"
 
 namespace quillbay {
 
@@ -45,7 +47,7 @@ class RunSequence {
 
  private:
   void steps();
-  void scanLogs();
+  void scanLogs(const LogWalk& walk);
   void closeOpenFiles();
   void closeQuietly();
   int routeFailure(const std::exception& failure);
@@ -53,6 +55,7 @@ class RunSequence {
   // The warning for QUILLBAY.DAT or the current log when what was read of it
   // has LF line ends and no CR; once per file.
   void warnAboutLineEnds();
+  void warn(const std::string& line);
 
   FileSystem& files_;
   Screen& screen_;
@@ -63,8 +66,7 @@ class RunSequence {
   ReportWriter report_;
   ActivityLog log_;
   ErrorLog errorLog_;
-  bool configWarned_ = false;
-  bool logWarned_ = false;
+  LineEndWarning lineEnds_;
 };
 
 }  // namespace quillbay

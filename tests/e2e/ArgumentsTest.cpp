@@ -114,7 +114,7 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
 }
 
 TEST(ArgumentsTest, CheckRefusesTheReportsThatARunRefuses) {
-  // A report name that is a symbolic link, or that names a log the run reads:
+  // A report name that is a symbolic link, or that names a log QUILLBAY.DAT lists:
   // --check tells the failure a run would meet, and the run agrees.
   struct Case {
     const char* what;
@@ -124,7 +124,9 @@ TEST(ArgumentsTest, CheckRefusesTheReportsThatARunRefuses) {
       {"a link under the report's name", "DAILYDL" + kCrLf + "001" + kCrLf,
        "it is a symbolic link, and nothing is written through one"},
       {"the report names a log", "ACTIVITY" + kCrLf + "001,BBS" + kCrLf,
-       "it is ACTIVITY.BBS, which the run reads"},
+       "it is ACTIVITY.BBS, an input of the run"},
+      {"the report names a log listed after an empty field",
+       "ACTIVITY" + kCrLf + "001,,BBS" + kCrLf, "it is ACTIVITY.BBS, an input of the run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

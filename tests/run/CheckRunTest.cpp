@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "console/Screen.h"
 #include "host/StopFlag.h"
+#include "run/RunSequence.h"
+#include "testing/FakeClock.h"
 #include "testing/MemoryFileSystem.h"
+#include "testing/RecordingScreenOutput.h"
 
 namespace quillbay {
 namespace {
@@ -15,8 +20,6 @@ namespace {
 const std::string kCrLf = "\r\n";
 
 TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
-  std::string twentyFive;
-  for (int i = 0; i < 25; ++i) twentyFive += "001" + kCrLf;
   struct Case {
     const char* name;
     std::optional<std::string> config;  // none: no QUILLBAY.DAT
@@ -39,9 +42,6 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
        "extension(s)"},
       {"second log missing", "DAILYDL\r\n001,MIA\r\n", 1,
        "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA"},
-      {"twenty-five logs", "DAILYDL\r\n" + twentyFive, 0,
-       "a run would end after the last log, without the report's closing part: 25 downloads in "
-       "25 logs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,6 +63,75 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
           << call;
     }
     EXPECT_EQ(files.openFiles(), 0);
+  }
+}
+
+// How many times the record holds an open for reading of name.
+long readOpens(const MemoryFileSystem& files, const std::string& name) {
+  return std::count(files.record().begin(), files.record().end(),
+                    "openRead C:\\board\\" + name);
+}
+
+TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
+  const std::string noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
+  struct Case {
+    int slots;       // extensions 101, 102, ... in QUILLBAY.DAT, one per line
+    int logs;        // the logs a run reads, each once
+    int status;      // the run's and the check's
+    std::string told;  // the check's last line
+  } cases[] = {
+      {0, 0, 1, "a run would fail and record in QUILLBAY.ERR: " + noExtensions},
+      {1, 1, 0, "a run would finish: 1 download in 1 log"},
+      {24, 24, 0, "a run would finish: 24 downloads in 24 logs"},
+      {25, 25, 0, "a run would finish: 25 downloads in 25 logs"},
+      {26, 25, 0, "a run would finish: 25 downloads in 25 logs"},
+      {30, 25, 0, "a run would finish: 25 downloads in 25 logs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    MemoryFileSystem board;
+    MemoryFileSystem checked;
+    for (MemoryFileSystem* files : {&board, &checked}) {
+      std::string config = "DAILYDL" + kCrLf;
+      for (int i = 1; i <= c.slots; ++i) {
+        const std::string extension = std::to_string(100 + i);
+        config += extension + kCrLf;
+        files->setFile("ACTIVITY." + extension,
+                       "      * File [F" + extension + ".ZIP] sent" + kCrLf);
+      }
+      files->setFile("QUILLBAY.DAT", config);
+    }
+
+    FakeClock clock;
+    clock.set({1992, 3, 7, 6, 5, 0, 0});
+    StopFlag stop;
+    RecordingScreenOutput display;
+    Screen screen(display, clock, stop);
+    std::ostringstream runErrors;
+    EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), c.status);
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(CheckRun(checked, stop, out, errors).run(), c.status);
+    const std::string told = out.str();
+    EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.told + "\n") << told;
+
+    for (int i = 1; i <= c.slots; ++i) {
+      const std::string name = "ACTIVITY." + std::to_string(100 + i);
+      const long opens = i <= c.logs ? 1 : 0;
+      EXPECT_EQ(readOpens(board, name), opens) << name;
+      EXPECT_EQ(readOpens(checked, name), opens) << name;
+    }
+    if (c.status != 0) {
+      EXPECT_FALSE(board.hasFile("DAILYDL.BBS"));
+      continue;
+    }
+    // Whatever ends the walk, the report has its closing part.
+    const std::string& report = board.file("DAILYDL.BBS");
+    const std::string total = " @0B@A total of@0C@ " + std::to_string(c.logs) +
+                              " @0B@files have been downloaded as of 6:05am" + kCrLf;
+    EXPECT_NE(report.find(total), std::string::npos);
+    EXPECT_TRUE(report.ends_with("@07@" + kCrLf + "@PAUSE@" + kCrLf));
+    EXPECT_EQ(report.find("F" + std::to_string(101 + c.logs) + ".ZIP"), std::string::npos);
   }
 }
 

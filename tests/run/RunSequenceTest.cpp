@@ -149,19 +149,25 @@ TEST_F(RunSequenceTest, LaterFailureLeavesNoReportWhereThereWasNone) {
 
 TEST_F(RunSequenceTest, AReportThatWouldReplaceAFileTheRunReadsFailsBeforeAnythingIsWritten) {
   // ACTIVITY as the base and BBS as a later extension: the report would be the
-  // log of slot 2.
-  fs->setFile("QUILLBAY.DAT", "ACTIVITY\r\n001,BBS\r\n");
-  fs->setFile("ACTIVITY.001", download("ONE.ZIP"));
-  fs->setFile("ACTIVITY.BBS", download("TWO.ZIP"));
-  EXPECT_EQ(run(), RunSequence::kRouted);
-  EXPECT_EQ(errFile(), errorLines("QUILLBAY.DAT is missing ACTIVITY log extension(s)"));
-  EXPECT_EQ(fs->file("ACTIVITY.BBS"), download("TWO.ZIP"));
-  for (const std::string& line : fs->record())
-    EXPECT_EQ(line.find("createReplacement"), std::string::npos) << line;
-  EXPECT_EQ(errors.str(),
-            "quillbay: cannot create C:\\board\\ACTIVITY.BBS: /board/ACTIVITY.BBS: it is "
-            "ACTIVITY.BBS, which the run reads (recorded in QUILLBAY.ERR as \"QUILLBAY.DAT is "
-            "missing ACTIVITY log extension(s)\")\n");
+  // log of slot 2, or a log listed after an empty slot, which the run never
+  // reads but the host keeps.
+  for (const char* extensions : {"001,BBS", "001,,BBS"}) {
+    SCOPED_TRACE(extensions);
+    fs = std::make_unique<MemoryFileSystem>();
+    errors.str("");
+    fs->setFile("QUILLBAY.DAT", "ACTIVITY\r\n" + std::string(extensions) + "\r\n");
+    fs->setFile("ACTIVITY.001", download("ONE.ZIP"));
+    fs->setFile("ACTIVITY.BBS", download("TWO.ZIP"));
+    EXPECT_EQ(run(), RunSequence::kRouted);
+    EXPECT_EQ(errFile(), errorLines("QUILLBAY.DAT is missing ACTIVITY log extension(s)"));
+    EXPECT_EQ(fs->file("ACTIVITY.BBS"), download("TWO.ZIP"));
+    for (const std::string& line : fs->record())
+      EXPECT_EQ(line.find("createReplacement"), std::string::npos) << line;
+    EXPECT_EQ(errors.str(),
+              "quillbay: cannot create C:\\board\\ACTIVITY.BBS: /board/ACTIVITY.BBS: it is "
+              "ACTIVITY.BBS, an input of the run (recorded in QUILLBAY.ERR as \"QUILLBAY.DAT is "
+              "missing ACTIVITY log extension(s)\")\n");
+  }
 }
 
 TEST_F(RunSequenceTest, ErrorLinesGoAtTheCtrlZAndAccumulate) {

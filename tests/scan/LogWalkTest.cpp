@@ -1,0 +1,54 @@
+#include "scan/LogWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillbay {
+namespace {
+
+TEST(LogWalkTest, VisitsSlotOneThenEachSlotUpToTheNextEmptyOneOrTheLast) {
+  std::vector<std::string> full;
+  for (int i = 1; i <= 25; ++i) full.push_back(std::to_string(100 + i));
+  std::vector<std::string> fullButOne(full.begin(), full.end() - 1);
+  struct Case {
+    const char* what;
+    std::vector<std::string> list;
+    std::vector<std::string> visited;  // the extensions, in order
+    LogWalk::End end;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"nothing read", {}, {""}, LogWalk::End::EmptySlot, {"ACTIVITY."}},
+      {"slot 1 empty, then a gap", {"", "B", "", "C"}, {"", "B"}, LogWalk::End::EmptySlot,
+       {"ACTIVITY.", "ACTIVITY.B", "ACTIVITY.C"}},
+      {"one", {"001"}, {"001"}, LogWalk::End::EmptySlot, {"ACTIVITY.001"}},
+      {"a repeat, then a gap",
+       {"A", "B", "A", "", "C"},
+       {"A", "B", "A"},
+       LogWalk::End::EmptySlot,
+       {"ACTIVITY.A", "ACTIVITY.B", "ACTIVITY.C"}},
+      {"24 slots", fullButOne, fullButOne, LogWalk::End::EmptySlot, {}},
+      {"25 slots", full, full, LogWalk::End::LastSlot, {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LogWalk walk(c.list);
+    std::vector<std::string> visited;
+    for (std::size_t i = 0; i < walk.slots().size(); ++i) {
+      const LogWalk::Slot& slot = walk.slots()[i];
+      EXPECT_EQ(slot.position, static_cast<int>(i) + 1);
+      EXPECT_EQ(slot.name, "ACTIVITY." + slot.extension);
+      visited.push_back(slot.extension);
+    }
+    EXPECT_EQ(visited, c.visited);
+    EXPECT_EQ(walk.end(), c.end);
+    if (c.listed.empty()) {
+      for (const std::string& extension : c.visited) c.listed.push_back("ACTIVITY." + extension);
+    }
+    EXPECT_EQ(walk.listedNames(), c.listed);
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
