@@ -114,6 +114,8 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
        warning("ACTIVITY.001", "activity.001")},
       {"both", "DAILYDL\n001\n", unixLog, kNoExtensions,
        warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
+      {"the log listed twice, under two spellings", "DAILYDL\r\n001,0012,MIA\r\n", unixLog,
+       "QUILLBAY could not find ACTIVITY.MIA", warning("ACTIVITY.001", "activity.001")},
       {"a lone LF in a DOS file", "DAILYDL\r\n001\n,MIA\r\n", unixLog + "\r\n",
        "QUILLBAY could not find ACTIVITY.MIA", ""},
   };
@@ -135,7 +137,6 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
     EXPECT_EQ(get("activity.001"), c.log);
   }
 }
-
 
 TEST_F(DiagnosticsTest, ControlBytesOfAnExtensionReachStandardErrorEscapedOnOneLine) {
   // A quoted extension may hold ESC, CR and LF; the route records it, and
