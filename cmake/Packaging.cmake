@@ -12,15 +12,17 @@ set(QUILLBAY_PACKAGE_MAINTAINER "QUILLBAY developers <quillbay-dev@example.org>"
 
 # Manual pages are installed as they are shipped in Debian: gzip -n -9, so the
 # file carries no name or time stamp and the package builds the same twice.
+# Their headers name the version as @PROJECT_VERSION@, filled in here.
 file(GLOB QUILLBAY_MANPAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
 set(QUILLBAY_GZIPPED_MANPAGES "")
 foreach(page IN LISTS QUILLBAY_MANPAGES)
   get_filename_component(name ${page} NAME)
-  set(gzipped ${PROJECT_BINARY_DIR}/man/${name}.gz)
+  set(configured ${PROJECT_BINARY_DIR}/man/${name})
+  configure_file(${page} ${configured} @ONLY)
+  set(gzipped ${configured}.gz)
   add_custom_command(OUTPUT ${gzipped}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND gzip -n -9 -c ${page} > ${gzipped}
-    DEPENDS ${page}
+    COMMAND gzip -n -9 -c ${configured} > ${gzipped}
+    DEPENDS ${configured}
     COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND QUILLBAY_GZIPPED_MANPAGES ${gzipped})

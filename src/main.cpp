@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/RunSequence.h"
+#include "terminal/TerminalCapability.h"
 #include "terminal/TerminalPresenter.h"
 
 namespace {
@@ -49,8 +49,6 @@ class TerminalSuspension : public quillbay::StopFlag::Suspension {
   quillbay::TerminalPresenter& presenter_;
   quillbay::FdTerminalSink& terminal_;
 };
-
-bool set(const char* variable) { return variable != nullptr && *variable != '\0'; }
 
 }  // namespace
 
@@ -94,11 +92,10 @@ int main(int argc, char** argv) {
   SystemClock clock;
   FdTerminalSink terminal(STDOUT_FILENO, &stop);
   // The screen is drawn only where someone can see it.
-  const char* term = std::getenv("TERM");
-  const bool onTerminal = terminal.isTerminal() && set(term) && std::string_view(term) != "dumb";
+  const auto output = TerminalCapability::fromEnvironment(terminal.isTerminal());
   const auto [rows, columns] = terminal.size();
-  TerminalPresenter presenter(terminal, clock, onTerminal, rows, columns,
-                              !set(std::getenv("NO_COLOR")));
+  TerminalPresenter presenter(terminal, clock, output.drawsScreen(), rows, columns,
+                              output.coloured());
   TerminalSuspension suspension(presenter, terminal);
   stop.onSuspend(&suspension);
   // The files tell the presenter before each wait, so that what is drawn

@@ -3,7 +3,6 @@
 // file cannot be read or the output fails, 2 for a wrong command line, 130 when
 // the sysop stopped it with Ctrl-C at a pause.
 #include <cstddef>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixKeyboard.h"
 #include "host/posix/PosixPathReader.h"
+#include "terminal/TerminalCapability.h"
 #include "view/AtCodeParser.h"
 #include "view/HtmlPage.h"
 #include "view/TerminalPage.h"
@@ -63,10 +63,8 @@ int main(int argc, char** argv) {
         throw quillbay::Failure("write standard output", "the output refused the bytes");
       }
     } else {
-      const char* noColour = std::getenv("NO_COLOR");
-      const char* term = std::getenv("TERM");
-      const bool coloured = line.coloured(out.isTerminal(), noColour ? noColour : "",
-                                          term ? term : "");
+      const bool coloured =
+          line.coloured(quillbay::TerminalCapability::fromEnvironment(out.isTerminal()));
       quillbay::PosixKeyboard keyboard;
       quillbay::TerminalPage screen(
           out, keyboard, line.boardName(),

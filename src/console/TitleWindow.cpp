@@ -51,7 +51,7 @@ void TitleWindow::draw() {
     screen_.moveTo(row, column);
     screen_.writeLine(words);
   };
-  text(15, 2, 28, "QUILLBAY  version 1.15");
+  text(15, 2, 28, kVersionLine);
   text(11, 3, 26, "FREE Public Domain Utility");
   text(7, 4, 10, kOwnerNotice);
   text(0, 22, 7, kContactLine);

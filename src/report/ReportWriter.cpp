@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/Failure.h"
+#include "host/Version.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -19,8 +20,8 @@ constexpr char kBottomRight = '\xBE';  // ╛
 constexpr char kInnerLeft = '\xB5';    // ╡
 constexpr char kInnerRight = '\xC6';   // ╞
 
-constexpr std::string_view kTitle = " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v1.15]  ";
-static_assert(kTitle.size() == 47);
+constexpr std::string_view kTitle = " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  ";
+static_assert(kTitle.size() == 47, "the banner's title is 47 columns wide");
 constexpr std::string_view kFooterText = " A Free Wildcat! SysOp Utility ";
 static_assert(kFooterText.size() == 31);
 

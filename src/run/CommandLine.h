@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Version.h"
+
 namespace quillbay {
 
 class CommandLine {
  public:
   enum class Action { Run, Check, Help, Version, Usage };
 
-  static constexpr std::string_view kVersion = "quillbay 1.15\n";
+  static constexpr std::string_view kVersion = "quillbay " QUILLBAY_VERSION "\n";
   static constexpr std::string_view kUsage = "usage: quillbay [-C DIR] [--check]\n";
   static constexpr std::string_view kHelp =
       "Writes the board's daily download report from QUILLBAY.DAT and the\n"

@@ -11,9 +11,9 @@ ViewCommandLine::ViewCommandLine(const std::vector<std::string_view>& arguments)
     const std::string_view arg = arguments[i];
     if (options && arg == "--") {
       options = false;
-    } else if (options && arg == "--help") {
+    } else if (options && (arg == "--help" || arg == "-h")) {
       if (action_ == Action::Show) action_ = Action::Help;
-    } else if (options && arg == "--version") {
+    } else if (options && (arg == "--version" || arg == "-V")) {
       if (action_ == Action::Show) action_ = Action::Version;
     } else if (options && arg == "--html") {
       html_ = true;
@@ -57,14 +57,13 @@ std::string ViewCommandLine::pageTitle() const {
   return slash == std::string::npos ? file_ : file_.substr(slash + 1);
 }
 
-bool ViewCommandLine::coloured(bool outputIsTerminal, std::string_view noColour,
-                               std::string_view term) const {
+bool ViewCommandLine::coloured(const TerminalCapability& output) const {
   switch (colourMode_) {
     case ColourMode::Always: return true;
     case ColourMode::Never: return false;
     case ColourMode::Auto: break;
   }
-  return outputIsTerminal && noColour.empty() && !term.empty() && term != "dumb";
+  return output.coloured();
 }
 
 void ViewCommandLine::fail(std::string problem) {

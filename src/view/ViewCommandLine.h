@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Version.h"
+#include "terminal/TerminalCapability.h"
+
 namespace quillbay {
 
 class ViewCommandLine {
@@ -16,7 +19,7 @@ class ViewCommandLine {
   enum class ColourMode { Auto, Always, Never };
 
   static constexpr std::string_view kDefaultBoardName = "the board";
-  static constexpr std::string_view kVersion = "quillbay-view 1.15\n";
+  static constexpr std::string_view kVersion = "quillbay-view " QUILLBAY_VERSION "\n";
   static constexpr std::string_view kUsage =
       "usage: quillbay-view [--html] [--color=WHEN] [--bbs NAME] FILE\n";
   static constexpr std::string_view kHelp =
@@ -28,8 +31,8 @@ class ViewCommandLine {
       "  --color=WHEN  colours: auto (the default: only on a terminal, and not with\n"
       "                NO_COLOR set or TERM=dumb), always, never (plain text)\n"
       "  --bbs NAME    the board's name, shown for @BBS@ (default: the board)\n"
-      "  --help        show this help and exit\n"
-      "  --version     show the version and exit\n";
+      "  -h, --help    show this help and exit\n"
+      "  -V, --version show the version and exit\n";
 
   // arguments: everything after the program's name. "--bbs=NAME" is accepted
   // too, "--color" alone means "--color=always", and "--" ends the options.
@@ -50,10 +53,9 @@ class ViewCommandLine {
   bool html() const { return html_; }
   ColourMode colourMode() const { return colourMode_; }
 
-  // Whether the terminal output has colours. In auto mode it has them only on
-  // a terminal that can show them (TERM set and not "dumb") and when NO_COLOR
-  // is unset or empty; noColour and term are those variables, empty when unset.
-  bool coloured(bool outputIsTerminal, std::string_view noColour, std::string_view term) const;
+  // Whether the terminal output has colours: in auto mode where output can
+  // show them, else as --color says.
+  bool coloured(const TerminalCapability& output) const;
 
  private:
   void fail(std::string problem);

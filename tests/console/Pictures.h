@@ -11,6 +11,7 @@
 
 #include "console/Cell.h"
 #include "console/TitleWindow.h"
+#include "host/Version.h"
 
 namespace quillbay::pictures {
 
@@ -61,7 +62,7 @@ inline Grid startup() {
     paint(grid, row, 1, 1, 0xBA, gold);
     paint(grid, row, 79, 79, 0xBA, gold);
   }
-  text(grid, 2, 28, "QUILLBAY  version 1.15", Colour{15, 5});
+  text(grid, 2, 28, "QUILLBAY  version " QUILLBAY_VERSION, Colour{15, 5});
   text(grid, 3, 26, "FREE Public Domain Utility", Colour{11, 5});
   text(grid, 4, 10, TitleWindow::kOwnerNotice, Colour{7, 5});
   text(grid, 22, 7, TitleWindow::kContactLine, Colour{0, 5});

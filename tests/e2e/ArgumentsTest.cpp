@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "host/Version.h"
 
 namespace quillbay {
 namespace {
@@ -61,8 +62,8 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
   } cases[] = {
       {{"--help"}, &good.path(), 0, kUsage, true, ""},
       {{"-h"}, &good.path(), 0, "  --check ", true, ""},
-      {{"--version"}, &good.path(), 0, "quillbay 1.15\n", false, ""},
-      {{"-V"}, &good.path(), 0, "quillbay 1.15\n", false, ""},
+      {{"--version"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
+      {{"-V"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
       {{"--check"}, &good.path(), 0,
        "QUILLBAY.DAT: " + dos(goodDir) + "\\QUILLBAY.DAT (" + goodDir + "/QUILLBAY.DAT)\n"
        "report: " + dos(goodDir) + "\\DAILYDL.BBS (" + goodDir + "/dailydl.bbs), replaced by a run\n"

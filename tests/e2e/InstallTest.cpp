@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "host/Version.h"
 
 namespace quillbay {
 namespace {
@@ -61,7 +62,7 @@ class InstallTest : public ::testing::Test {
                     .starts_with("Format: https://www.debian.org/doc/packaging-manuals/"
                                  "copyright-format/1.0/\n"));
     EXPECT_TRUE(gunzipReproducible(prefix / "share/doc/quillbay/changelog.Debian.gz")
-                    .starts_with("quillbay (1.15-1) "));
+                    .starts_with("quillbay (" QUILLBAY_VERSION "-1) "));
     const std::string service = readWholeFile(prefix / "lib/systemd/system/quillbay@.service");
     EXPECT_NE(service.find("\nWorkingDirectory=%f\n"), std::string::npos) << service;
     EXPECT_NE(service.find("\nExecStart=" + bindir + "/quillbay\n"), std::string::npos) << service;
@@ -71,7 +72,7 @@ class InstallTest : public ::testing::Test {
     const std::string view = (prefix / "bin/quillbay-view").string();
     const ProgramRun version = ProgramRun::of({view, "--version"}, kFixtures);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quillbay-view 1.15\n");
+    EXPECT_EQ(version.out, "quillbay-view " QUILLBAY_VERSION "\n");
     const ProgramRun shown =
         ProgramRun::of({view, "--color=always", "--bbs", "R&D <Board>", "allcodes.bbs"}, kFixtures);
     EXPECT_EQ(shown.status, 0) << shown.err;
@@ -113,7 +114,7 @@ TEST_F(InstallTest, DebianPackage) {
     if (entry.path().extension() == ".deb") deb = entry.path();
   }
   ASSERT_FALSE(deb.empty()) << pack.out;
-  EXPECT_TRUE(deb.filename().string().starts_with("quillbay_1.15-1_")) << deb;
+  EXPECT_TRUE(deb.filename().string().starts_with("quillbay_" QUILLBAY_VERSION "-1_")) << deb;
 
   const fs::path root = work.path() / "root";
   const ProgramRun unpack = ProgramRun::of({"dpkg-deb", "-x", deb.string(), root.string()}, ".");

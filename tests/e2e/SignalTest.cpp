@@ -16,6 +16,7 @@
 
 #include "ProgramRun.h"
 #include "PtyRun.h"
+#include "host/Version.h"
 
 namespace quillbay {
 namespace {
@@ -174,7 +175,7 @@ TEST_P(SuspendTest, TerminalStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   if (place != Place::StalledTerminal) {
     // Set up again and the whole screen drawn anew: the title is sent again.
     EXPECT_TRUE(run.waitForOutput("\x1b[?1049h", 2s, stopped));
-    EXPECT_TRUE(run.waitForOutput("QUILLBAY  version 1.15", 2s, stopped));
+    EXPECT_TRUE(run.waitForOutput("QUILLBAY  version " QUILLBAY_VERSION, 2s, stopped));
   }
   std::this_thread::sleep_for(50ms);
   ASSERT_FALSE(run.waitExit(0s)) << "the run ended instead of going on";

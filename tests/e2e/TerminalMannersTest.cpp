@@ -12,6 +12,7 @@
 
 #include "ProgramRun.h"
 #include "PtyRun.h"
+#include "host/Version.h"
 
 namespace quillbay {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
     PtyRun run(QUILLBAY_BINARY, scratch.path(), {c.environment});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitForOutput("Writing TODAY.BBS", 5s));
-    ASSERT_TRUE(run.waitForOutput("QUILLBAY  version 1.15", 5s));
+    ASSERT_TRUE(run.waitForOutput("QUILLBAY  version " QUILLBAY_VERSION, 5s));
     run.signal(SIGTERM);
     EXPECT_EQ(run.waitExit(5s), std::optional<int>(128 + SIGTERM));
     const std::string bytes = run.output();

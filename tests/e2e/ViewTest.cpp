@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "ProgramRun.h"
+#include "host/Version.h"
 #include "terminal/Cp437.h"
 
 namespace quillbay {
@@ -138,13 +139,16 @@ TEST_F(ViewTest, OnATerminalColoursUnlessNoColourOrADumbTerminal) {
 }
 
 TEST_F(ViewTest, HelpVersionAndWrongCommandLines) {
-  const ProgramRun version = view({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quillbay-view 1.15\n");
-
-  const ProgramRun help = view({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: quillbay-view")) << help.out;
+  for (const char* option : {"--version", "-V"}) {
+    const ProgramRun version = view({option});
+    EXPECT_EQ(version.status, 0) << option;
+    EXPECT_EQ(version.out, "quillbay-view " QUILLBAY_VERSION "\n") << option;
+  }
+  for (const char* option : {"--help", "-h"}) {
+    const ProgramRun help = view({option});
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_TRUE(help.out.starts_with("usage: quillbay-view")) << option << help.out;
+  }
 
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{}, {"--colour", "allcodes.bbs"}, {"a", "b"}, {"x", "--bbs"}}) {
@@ -246,8 +250,8 @@ std::string exampleReportOnTheTerminal(const std::string& date, const std::strin
          " " + cyan + "A total of" + red + " 12 " + cyan + "files have been downloaded as of " +
          time + "\n" +
          blue + "\u2552" + repeat("\u2550", 77) + "\u2555\n" +
-         blue + "\u2502\x1b[97;41m BBS DAILY DOWNLOAD REPORT   [QUILLBAY v1.15]  " + notice + " " +
-         blue + "\u2502\n" +
+         blue + "\u2502\x1b[97;41m BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  " +
+         notice + " " + blue + "\u2502\n" +
          "\u2558" + repeat("\u2550", 22) + "\u2561\x1b[95;40m A Free Wildcat! SysOp Utility " + blue +
          "\u255e" + repeat("\u2550", 22) + "\u255b\x1b[37;40m\n" +
          "[Press a key to continue]\n\x1b[0m";
@@ -272,7 +276,7 @@ TEST_F(ViewTest, ExampleBoardReportAsCallersSeeIt) {
   const std::string timeLead = "downloaded as of ";
   const std::size_t timeAt = report.find(timeLead) + timeLead.size();
   const std::string time = report.substr(timeAt, report.find('\r', timeAt) - timeAt);
-  const std::string titleLead = "[QUILLBAY v1.15]  ";
+  const std::string titleLead = "[QUILLBAY v" QUILLBAY_VERSION "]  ";
   const std::size_t noticeAt = report.find(titleLead) + titleLead.size();
   const std::string noticeBytes = report.substr(noticeAt, 29);
   std::string notice;

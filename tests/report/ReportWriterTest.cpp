@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReportRig.h"
+#include "host/Version.h"
 
 namespace quillbay {
 namespace {
@@ -37,8 +38,9 @@ std::string totalLine(const std::string& number, const std::string& time12) {
 
 std::string footer(const std::string& number, const std::string& time12 = "3:45pm") {
   const std::string frameTop = "@09@\xD5" + std::string(77, '\xCD') + "\xB8" + kCrLf;
-  const std::string banner = "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v1.15]  " +
-                             std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
+  const std::string banner =
+      "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  " +
+      std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
   const std::string frameFoot = "\xD4" + std::string(22, '\xCD') +
                                 "\xB5@0D@ A Free Wildcat! SysOp Utility @09@\xC6" +
                                 std::string(22, '\xCD') + "\xBE@07@" + kCrLf;

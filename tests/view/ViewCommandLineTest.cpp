@@ -25,7 +25,12 @@ TEST_F(ViewCommandLineTest, ArgumentsToAction) {
       {{"--", "--html"}, Action::Show, "--html", "the board", false},
       {{"-"}, Action::Show, "-", "the board", false},
       {{"--help"}, Action::Help, "", "the board", false},
+      {{"-h", "R.BBS"}, Action::Help, "R.BBS", "the board", false},
       {{"R.BBS", "--version"}, Action::Version, "R.BBS", "the board", false},
+      {{"-V"}, Action::Version, "", "the board", false},
+      {{"-V", "-h"}, Action::Version, "", "the board", false},
+      {{"--", "-h"}, Action::Show, "-h", "the board", false},
+      {{"-hV"}, Action::Usage, "", "the board", false},
       {{}, Action::Usage, "", "the board", false},
       {{"--html"}, Action::Usage, "", "the board", true},
       {{"-x", "R.BBS"}, Action::Usage, "", "the board", false},
@@ -90,26 +95,21 @@ TEST_F(ViewCommandLineTest, ColourOptionForms) {
   }
 }
 
-TEST_F(ViewCommandLineTest, ColoursOnlyWhereTheyCanBeSeenUnlessForced) {
+TEST_F(ViewCommandLineTest, ColoursWhereTheOutputShowsThemUnlessForced) {
   struct Case {
     std::string_view option;
-    bool terminal;
-    std::string_view noColour, term;
+    bool outputColoured;
     bool coloured;
   } cases[] = {
-      {"--color=auto", true, "", "xterm-256color", true},
-      {"--color=auto", false, "", "xterm-256color", false},
-      {"--color=auto", true, "1", "xterm-256color", false},
-      {"--color=auto", true, "", "dumb", false},
-      {"--color=auto", true, "", "", false},
-      {"--color=always", false, "1", "dumb", true},
-      {"--color=never", true, "", "xterm", false},
+      {"--color=auto", true, true},
+      {"--color=auto", false, false},
+      {"--color=always", false, true},
+      {"--color=never", true, false},
   };
   for (const Case& c : cases) {
     const ViewCommandLine line({c.option, "R.BBS"});
-    EXPECT_EQ(line.coloured(c.terminal, c.noColour, c.term), c.coloured)
-        << c.option << " terminal " << c.terminal << " NO_COLOR=" << c.noColour
-        << " TERM=" << c.term;
+    const TerminalCapability output(true, "xterm", c.outputColoured ? "" : "1");
+    EXPECT_EQ(line.coloured(output), c.coloured) << c.option << " " << c.outputColoured;
   }
 }
 
