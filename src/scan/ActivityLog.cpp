@@ -1,6 +1,5 @@
 #include "scan/ActivityLog.h"
 
-#include <optional>
 
 namespace quillbay {
 
@@ -14,10 +13,15 @@ ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, Progress& prog
                          DownloadSink& downloads)
     : stop_(stop), progress_(progress), downloads_(downloads), reader_(files, stop) {}
 
-void ActivityLog::open(std::string_view extension) {
+void ActivityLog::open(std::string_view extension) { open(extension, Part{}); }
+
+void ActivityLog::open(std::string_view extension, const Part& part) {
   counts_ = Counts{};
+  counts_.from = part.from;
+  counts_.to = part.from;
+  part_ = part;
   name_ = fileName(extension);
-  reader_.open(name_);
+  reader_.open(name_, part.from, part.limit);
 }
 
 void ActivityLog::scan() {
@@ -29,13 +33,28 @@ void ActivityLog::scan() {
     stop_.check();
     if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
+    if (part_.holdUnended && reader_.lastLineUnended()) break;
+    counts_.to = reader_.offset();
     progress_.tick();
     ++counts_.lines;
-    if (const std::optional<std::string_view> name = matcher_.examine(line)) {
-      downloads_.addName(*name);
-      ++counts_.downloads;
+    const EntryMatcher::Verdict verdict = matcher_.classify(line);
+    switch (verdict.kind) {
+      case EntryMatcher::Kind::Entry:
+        downloads_.addName(verdict.name);
+        ++counts_.downloads;
+        break;
+      case EntryMatcher::Kind::Upload:
+        ++counts_.uploads;
+        break;
+      case EntryMatcher::Kind::NearMiss:
+        ++counts_.nearMisses;
+        break;
+      case EntryMatcher::Kind::Other:
+        break;
     }
   }
+  // Where the data ended, when no line was held back.
+  if (!(part_.holdUnended && reader_.lastLineUnended())) counts_.to = reader_.offset();
   progress_.markDone();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,21 @@ class ActivityLog {
  public:
   // What the scan of the log opened last found so far.
   struct Counts {
-    std::uint64_t bytes = 0;      // the log's size when its scan began
-    std::uint64_t lines = 0;      // lines examined
-    std::uint64_t downloads = 0;  // names handed to the sink
+    std::uint64_t bytes = 0;       // the log's size when its scan began
+    std::uint64_t from = 0;        // the byte offset the scan began at
+    std::uint64_t to = 0;          // the byte offset after the last line examined
+    std::uint64_t lines = 0;       // lines examined
+    std::uint64_t downloads = 0;   // names handed to the sink
+    std::uint64_t uploads = 0;     // marker lines turned away as uploads
+    std::uint64_t nearMisses = 0;  // other marker lines that are no entry
+  };
+  // Which part of the log a scan reads: from a byte offset up to a limit, and
+  // whether a last line that no CR or Ctrl-Z ended yet is held back (neither
+  // examined nor counted; the scan's `to` stays before it).
+  struct Part {
+    std::uint64_t from = 0;
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    bool holdUnended = false;
   };
 
   // The name of the log of an extension, as the system gives it: "ACTIVITY."
@@ -35,7 +48,9 @@ class ActivityLog {
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
 
-  // Opens the log of extension; the counts start again.
+  // Opens the log of extension for the part given; the counts start again.
+  void open(std::string_view extension, const Part& part);
+  // Opens the whole log of extension.
   void open(std::string_view extension);
   // Shows the progress, examines every line of the log, marks the progress
   // done. Each name reaches the sink and the counts at once. Raises Interrupted
@@ -45,6 +60,12 @@ class ActivityLog {
   void close();
   bool isOpen() const { return reader_.isOpen(); }
   const Counts& counts() const { return counts_; }
+  // A fingerprint of bytes [from, to) of the open log; the scan is not moved.
+  std::uint64_t fingerprint(std::uint64_t from, std::uint64_t to) {
+    return reader_.fingerprint(from, to);
+  }
+  // The open log's size in bytes.
+  std::uint64_t size() { return reader_.size(); }
   // Whether what was read of the file opened last holds LF bytes and no CR.
   bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 
@@ -55,6 +76,7 @@ class ActivityLog {
   TextReader reader_;
   EntryMatcher matcher_;
   std::string name_;
+  Part part_;
   Counts counts_;
 };
 

@@ -18,24 +18,25 @@ constexpr std::size_t kOpenBracket = 14;
 
 }  // namespace
 
-std::optional<std::string_view> EntryMatcher::examineMarked(std::string_view line) const {
-  if (line.substr(8, kMarker.size() - 8) != kMarker.substr(8)) return std::nullopt;
+EntryMatcher::Verdict EntryMatcher::classifyMarked(std::string_view line) const {
+  if (line.substr(8, kMarker.size() - 8) != kMarker.substr(8)) return {};
+  if (line.size() < kShortestEntry) return {Kind::NearMiss, {}};
 
   // "UPLOADED" ending anywhere from 27 to 36 marks an upload; a window that
   // would run past the line is not compared.
   const std::uint64_t upload = word(kUploadWord.data());
   const std::size_t lastEnd = std::min(kLastUploadEnd, line.size());
   for (std::size_t end = kFirstUploadEnd; end <= lastEnd; ++end) {
-    if (word(line.data() + end - kUploadWord.size()) == upload) return std::nullopt;
+    if (word(line.data() + end - kUploadWord.size()) == upload) return {Kind::Upload, {}};
   }
 
   // The rightmost "]" from 27 down to 18 closes the name.
   for (std::size_t close = kLastBracket; close >= kFirstBracket; --close) {
     if (close > line.size() || line[close - 1] != ']') continue;
-    if (line[kOpenBracket - 1] != '[') return std::nullopt;
-    return line.substr(kOpenBracket, close - kOpenBracket - 1);
+    if (line[kOpenBracket - 1] != '[') return {Kind::NearMiss, {}};
+    return {Kind::Entry, line.substr(kOpenBracket, close - kOpenBracket - 1)};
   }
-  return std::nullopt;
+  return {Kind::NearMiss, {}};
 }
 
 }  // namespace quillbay

@@ -1,6 +1,8 @@
 // EntryMatcher recognises a file download in one activity-log line by fixed
 // character positions: the marker "      * File" at 1-12, no "UPLOADED" ending at
-// 27-36, the closing bracket at 27 down to 18 and "[" at 14.
+// 27-36, the closing bracket at 27 down to 18 and "[" at 14. A line with the
+// marker that is no entry is told apart as an upload (rejected by the
+// "UPLOADED" test) or a near miss (every other reason).
 #pragma once
 
 #include <array>
@@ -14,16 +16,31 @@ namespace quillbay {
 
 class EntryMatcher {
  public:
+  enum class Kind { Other, Entry, Upload, NearMiss };
+  struct Verdict {
+    Kind kind = Kind::Other;
+    std::string_view name;  // the downloaded file's name for an Entry, a view into the line
+  };
+
   // The downloaded file's name (a view into line) when the line is a download
   // entry; nothing otherwise. Reads nothing beyond the line and keeps nothing.
   std::optional<std::string_view> examine(std::string_view line) const {
     // Most lines are turned away by their first eight bytes, read as one word.
     if (line.size() < kShortestEntry || word(line.data()) != kMarkerHead) return std::nullopt;
-    return examineMarked(line);
+    const Verdict verdict = classifyMarked(line);
+    if (verdict.kind != Kind::Entry) return std::nullopt;
+    return verdict.name;
+  }
+  // What the line is: an entry with its name, an upload, a near miss, or a line
+  // without the marker. examine() finds the same entries.
+  Verdict classify(std::string_view line) const {
+    if (line.size() < kMarkerLength || word(line.data()) != kMarkerHead) return {};
+    return classifyMarked(line);
   }
 
  private:
   static constexpr std::size_t kShortestEntry = 18;
+  static constexpr std::size_t kMarkerLength = 12;
   // The first eight bytes of the marker, "      * ", as the word word() reads.
   static constexpr std::uint64_t kMarkerHead =
       std::bit_cast<std::uint64_t>(std::array<char, 8>{' ', ' ', ' ', ' ', ' ', ' ', '*', ' '});
@@ -33,8 +50,8 @@ class EntryMatcher {
     std::memcpy(&value, bytes, sizeof value);
     return value;
   }
-  // The rest of the tests for a line of 18 bytes or more that begins "      * ".
-  std::optional<std::string_view> examineMarked(std::string_view line) const;
+  // The rest of the tests for a line of 12 bytes or more that begins "      * ".
+  Verdict classifyMarked(std::string_view line) const;
 };
 
 }  // namespace quillbay

@@ -1,10 +1,12 @@
 #include "textio/TextReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <experimental/simd>
 
 #include "host/Failure.h"
+#include "textio/Fingerprint.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -24,18 +26,30 @@ using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
 TextReader::TextReader(FileSystem& files, const StopFlag& stop)
     : files_(files), stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
 
-void TextReader::open(std::string_view name) {
+void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t limit) {
   close();
   name_.assign(name);
   sawCr_ = false;
   sawLf_ = false;
   file_ = files_.openRead(NameRules::canonical(name, files_));
+  limit_ = limit;
+  if (from == 0) return;
+  // The byte before the start is read as the last of a first block, so that a
+  // CR there ends its line and an LF at the start is consumed with it.
+  base_ = from - 1;
+  file_->seek(base_);
+  if (!refill()) return;
+  position_ = 1;
+  if (block_[0] == '\r') skipLineFeed();
 }
 
 void TextReader::close() {
   count_ = 0;
   position_ = 0;
+  base_ = 0;
+  limit_ = std::numeric_limits<std::uint64_t>::max();
   end_ = false;
+  unended_ = false;
   if (!file_) return;
   std::unique_ptr<File> file = std::move(file_);
   file->close();
@@ -46,11 +60,31 @@ std::uint64_t TextReader::size() {
   return file_->size();
 }
 
+std::uint64_t TextReader::fingerprint(std::uint64_t from, std::uint64_t to) {
+  if (!file_) fail("no file open");
+  Fingerprint print;
+  char bytes[kBlock];
+  file_->seek(from);
+  while (from < to) {
+    const std::size_t n =
+        file_->read(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - from)));
+    if (n == 0) break;
+    print.add(bytes, n);
+    from += n;
+  }
+  // The next block is read where the last one ended.
+  file_->seek(base_ + count_);
+  return print.value();
+}
+
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
   stop_.check();
-  count_ = file_->read(block_, kBlock);
+  base_ += count_;
+  const std::size_t room =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, limit_ - std::min(limit_, base_)));
+  count_ = room == 0 ? 0 : file_->read(block_, room);
   position_ = 0;
   if (count_ == 0) {
     end_ = true;
@@ -157,7 +191,10 @@ std::string_view TextReader::readLineOn(std::size_t start, std::size_t stop) {
     if (stop == count_) {
       keep(start, stop, fresh);
       position_ = count_;
-      if (!refill()) return line();
+      if (!refill()) {
+        unended_ = true;
+        return line();
+      }
       start = 0;
       continue;
     }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,13 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Opens an existing file for reading; the name goes through NameRules.
-  void open(std::string_view name);
+  // Opens an existing file for reading; the name goes through NameRules. The
+  // data starts at byte from of the file and ends at byte limit at the latest,
+  // besides the usual ends. A start just after a CR takes that CR for the end of
+  // the line before it: an LF at the start belongs to that line end, as it would
+  // in one read from the start of the file.
+  void open(std::string_view name, std::uint64_t from = 0,
+            std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
   // The next line, without its line end. The view stays valid until the next
   // read, end test or close. A line that lies whole in the reader's block is
   // viewed where it stands; one that runs into the next block or has bytes
@@ -60,6 +66,15 @@ class TextReader {
   bool isOpen() const { return file_ != nullptr; }
   // The open file's size in bytes.
   std::uint64_t size();
+  // The byte offset in the file of the next byte to be read: after a line read,
+  // where the next line starts; at the end of data, where the data ended.
+  std::uint64_t offset() const { return base_ + position_; }
+  // True when the line read last was ended by the end of the file, with no CR
+  // and no Ctrl-Z after it: a line that may still be being written.
+  bool lastLineUnended() const { return unended_; }
+  // A fingerprint of bytes [from, to) of the open file, read through the
+  // reader's own handle; what the next read delivers stays as it was.
+  std::uint64_t fingerprint(std::uint64_t from, std::uint64_t to);
   // True when the data read so far from the file opened last holds LF bytes and
   // no CR, as a Unix text file does; such a file's lines do not end at its LFs.
   // Cleared by open, kept by close.
@@ -142,7 +157,11 @@ class TextReader {
   std::uint64_t specials_[kMapWords] = {};
   std::size_t count_ = 0;
   std::size_t position_ = 0;
+  // The file offset of block_[0], and where the data ends at the latest.
+  std::uint64_t base_ = 0;
+  std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
   bool end_ = false;
+  bool unended_ = false;
   bool sawCr_ = false;
   bool sawLf_ = false;
   // The line as far as it is built, when it is not viewed in the block.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,54 @@ TEST_F(ActivityLogTest, ALongLogIsReadInBlocksWithOneTickPerLine) {
   EXPECT_EQ(total, static_cast<std::uint64_t>(kLines / 100));
   // The reader takes whole blocks: no read per line.
   EXPECT_LE(reads() - readsBefore, static_cast<int>(bytes.size() / 512) + 2);
+}
+
+TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {
+  const std::string a = download("A.ZIP") + kCrLf;         // 46 bytes
+  const std::string up = upload("UP.ZIP") + kCrLf;         // 42 bytes
+  const std::string near = "      * File [AB] x" + kCrLf;  // 21 bytes, other lines 37
+  ASSERT_EQ(a.size(), 46u);
+  ASSERT_EQ(up.size(), 42u);
+  const std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ActivityLog::Part part;
+    std::vector<std::string> names;
+    ActivityLog::Counts counts;  // bytes, from, to, lines, downloads, uploads, near misses
+  } cases[] = {
+      {"the whole log, by kind", a + up + near + kOther + kCrLf, {0, kAll, false},
+       {"A.ZIP"}, {146, 0, 146, 4, 1, 1, 1}},
+      {"from a line start", a + up + a, {46, kAll, false}, {"A.ZIP"}, {134, 46, 134, 2, 1, 1, 0}},
+      {"up to a limit", a + up + a, {0, 88, false}, {"A.ZIP"}, {134, 0, 88, 2, 1, 1, 0}},
+      {"an unended last line is examined when not held", a + download("B.ZIP"), {0, kAll, false},
+       {"A.ZIP", "B.ZIP"}, {90, 0, 90, 2, 2, 0, 0}},
+      {"an unended last line held back", a + download("B.ZIP"), {0, kAll, true}, {"A.ZIP"},
+       {90, 0, 46, 1, 1, 0, 0}},
+      {"a last line ended by a CR alone is complete", a + download("B.ZIP") + "\r",
+       {0, kAll, true}, {"A.ZIP", "B.ZIP"}, {91, 0, 91, 2, 2, 0, 0}},
+      {"a last line ended by a Ctrl-Z is complete", a + download("B.ZIP") + "\x1a" + a,
+       {0, kAll, true}, {"A.ZIP", "B.ZIP"}, {137, 0, 90, 2, 2, 0, 0}},
+      {"the LF of a CR at the start belongs to that line end", a + up, {45, kAll, true}, {},
+       {88, 45, 88, 1, 0, 1, 0}},
+      {"nothing new", a, {46, kAll, true}, {}, {46, 46, 46, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report.close();
+    report.open(reportBase);
+    files.setFile("ACTIVITY.001", c.bytes);
+    log.open("001", c.part);
+    log.scan();
+    log.close();
+    EXPECT_EQ(waitingNames(), c.names);
+    const ActivityLog::Counts& got = log.counts();
+    EXPECT_EQ((std::vector<std::uint64_t>{got.bytes, got.from, got.to, got.lines, got.downloads,
+                                          got.uploads, got.nearMisses}),
+              (std::vector<std::uint64_t>{c.counts.bytes, c.counts.from, c.counts.to,
+                                          c.counts.lines, c.counts.downloads, c.counts.uploads,
+                                          c.counts.nearMisses}));
+  }
 }
 
 }  // namespace

@@ -23,47 +23,55 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
   struct Case {
     const char* line;
     std::size_t length;
+    char kind;         // 'E' entry, 'U' upload, 'N' near miss, '-' no marker
     const char* name;  // nullptr: not an entry
   } cases[] = {
-      {"______*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, "GAMES.ZIP"},
-      {"______*_File_[BIGFILE1.ZIP]_xxxxxxxxxxxxxxxxxxxx", 48, "BIGFILE1.ZIP"},
-      {"______*_File_[BIGFILE1.ZIP]", 27, "BIGFILE1.ZIP"},
-      {"______*_File_[GAMES.ZIP]", 24, "GAMES.ZIP"},
-      {"______*_File_[ABC]", 18, "ABC"},
-      {"______*_File_[ABC]_xxxxxxxxxxxxxxxxxxxx", 39, "ABC"},
-      {"______*_File_[AB]_xxxxxxxxxxxxxxxxxxxx", 38, nullptr},
-      {"______*_File_[TOOLONGNAME.ZIP]_xxxxxxxxxxxxxxxxxxxx", 51, nullptr},
-      {"______*_File_[GAMES.ZIP]_UPLOADED_xxxxxxxxxx", 44, nullptr},
-      {"______*_File_[BIGFILE1.ZIP]_UPLOADED_xxxx", 41, nullptr},
-      {"______*_File_[ABC]_UPLOADED_xxxxxxxxxxxxxx", 42, nullptr},
-      {"______*_File_[ABCD]UPLOADED", 27, nullptr},
-      {"______*_File_[GAMES.ZIP]_xxxUPLOADEDxxxx", 40, nullptr},
-      {"______*_File_[GAMES.ZIP]_xxxxUPLOADEDxxxx", 41, "GAMES.ZIP"},
-      {"______*_File_[GAMES.ZIP]_uploaded_xxxxxxxxxx", 44, "GAMES.ZIP"},
-      {"______*_file_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, nullptr},
-      {"_____*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 44, nullptr},
-      {"______*_FileX[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, "GAMES.ZIP"},
-      {"______*_File_[A_B]_xxxxxxxxxxxxxxxxxxxx", 39, "A B"},
-      {"______*_File_[A.B]_x]xxxxxxxxxxxxxxxxxxxx", 41, "A.B] x"},
-      {"______*_File]", 13, nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, 'E', "GAMES.ZIP"},
+      {"______*_File_[BIGFILE1.ZIP]_xxxxxxxxxxxxxxxxxxxx", 48, 'E', "BIGFILE1.ZIP"},
+      {"______*_File_[BIGFILE1.ZIP]", 27, 'E', "BIGFILE1.ZIP"},
+      {"______*_File_[GAMES.ZIP]", 24, 'E', "GAMES.ZIP"},
+      {"______*_File_[ABC]", 18, 'E', "ABC"},
+      {"______*_File_[ABC]_xxxxxxxxxxxxxxxxxxxx", 39, 'E', "ABC"},
+      {"______*_File_[AB]_xxxxxxxxxxxxxxxxxxxx", 38, 'N', nullptr},
+      {"______*_File_[TOOLONGNAME.ZIP]_xxxxxxxxxxxxxxxxxxxx", 51, 'N', nullptr},
+      {"______*_File_[GAMES.ZIP]_UPLOADED_xxxxxxxxxx", 44, 'U', nullptr},
+      {"______*_File_[BIGFILE1.ZIP]_UPLOADED_xxxx", 41, 'U', nullptr},
+      {"______*_File_[ABC]_UPLOADED_xxxxxxxxxxxxxx", 42, 'U', nullptr},
+      {"______*_File_[ABCD]UPLOADED", 27, 'U', nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxUPLOADEDxxxx", 40, 'U', nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxxUPLOADEDxxxx", 41, 'E', "GAMES.ZIP"},
+      {"______*_File_[GAMES.ZIP]_uploaded_xxxxxxxxxx", 44, 'E', "GAMES.ZIP"},
+      {"______*_file_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, '-', nullptr},
+      {"_____*_File_[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 44, '-', nullptr},
+      {"______*_FileX[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 45, 'E', "GAMES.ZIP"},
+      {"______*_File_[A_B]_xxxxxxxxxxxxxxxxxxxx", 39, 'E', "A B"},
+      {"______*_File_[A.B]_x]xxxxxxxxxxxxxxxxxxxx", 41, 'E', "A.B] x"},
+      {"______*_File]", 13, 'N', nullptr},
       // Passes the marker and the upload test but has no "]" in 18 to 27.
-      {"______*_File_[GAMES.ZIP_xxxxxxxxxxxxxxxxxxxx", 44, nullptr},
+      {"______*_File_[GAMES.ZIP_xxxxxxxxxxxxxxxxxxxx", 44, 'N', nullptr},
       // A "]" in 18 to 27 without "[" at 14 is no download.
-      {"______*_File__[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 46, nullptr},
+      {"______*_File__[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 46, 'N', nullptr},
       // A window that would run past the end of the line is not compared.
-      {"______*_File_[GAMES.ZIP]_xxxUPLOADE", 35, "GAMES.ZIP"},
-      {"", 0, nullptr},
+      {"______*_File_[GAMES.ZIP]_xxxUPLOADE", 35, 'E', "GAMES.ZIP"},
+      {"", 0, '-', nullptr},
+      // The marker alone is a near miss; a piece of it is no marker line.
+      {"______*_File", 12, 'N', nullptr},
+      {"______*_Fil", 11, '-', nullptr},
+      {"______*_FILE_[GAMES.ZIP]", 24, '-', nullptr},
   };
   for (const Case& c : cases) {
     const std::string line = blanks(c.line);
     SCOPED_TRACE(line);
     ASSERT_EQ(line.size(), c.length);
     const std::optional<std::string_view> name = matcher.examine(line);
+    const EntryMatcher::Verdict verdict = matcher.classify(line);
+    EXPECT_EQ("-EUN"[static_cast<int>(verdict.kind)], c.kind);
     if (c.name == nullptr) {
       EXPECT_FALSE(name.has_value()) << "got " << *name;
     } else {
       ASSERT_TRUE(name.has_value());
       EXPECT_EQ(*name, c.name);
+      EXPECT_EQ(verdict.name, c.name);
     }
   }
 }

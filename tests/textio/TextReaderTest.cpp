@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/Failure.h"
+#include "textio/Fingerprint.h"
 #include "testing/MemoryFileSystem.h"
 
 namespace quillbay {
@@ -367,6 +369,81 @@ TEST_F(TextReaderTest, LfWithoutCrIsNotedOverTheDataRead) {
     reader.open("DOS.TXT");
     EXPECT_FALSE(reader.lfWithoutCr()) << "cleared by open";
   }
+}
+
+// Reading from a byte offset up to a limit: each line with the offset after it,
+// and whether the end of the file ended it; then the offset where the data ended.
+TEST_F(TextReaderTest, ReadsFromAnOffsetUpToALimitAndTellsWhereEachLineEnded) {
+  const std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  const std::string longLine(600, 'x');
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::uint64_t from;
+    std::uint64_t limit;
+    std::vector<std::string> lines;  // "text@offset", "+" when ended by the end of the file
+    std::uint64_t end;
+  };
+  const Case cases[] = {
+      {"whole file", "AB\r\nCD\r\n", 0, kNone, {"AB@4", "CD@8"}, 8},
+      {"from a line start", "AB\r\nCD\r\n", 4, kNone, {"CD@8"}, 8},
+      {"from the end", "AB\r\nCD\r\n", 8, kNone, {}, 8},
+      {"an LF after a CR at the start belongs to the line end", "AB\r\nCD\r\n", 3, kNone,
+       {"CD@8"}, 8},
+      {"only that LF", "AB\r\n", 3, kNone, {}, 4},
+      {"a start after another byte keeps its LF", "AB\nCD\r\n", 3, kNone, {"CD@7"}, 7},
+      {"an LF at the start after no CR", "A\n\nCD\r\n", 2, kNone, {"\nCD@7"}, 7},
+      {"last line without a line end", "AB\r\nCD", 0, kNone, {"AB@4", "CD@6+"}, 6},
+      {"last line ended by a CR alone", "AB\r\nCD\r", 0, kNone, {"AB@4", "CD@7"}, 7},
+      {"last line ended by an LF alone", "AB\r\nCD\n", 0, kNone, {"AB@4", "CD\n@7+"}, 7},
+      {"last line ended by a Ctrl-Z", "AB\r\nCD\x1aXY\r\n", 0, kNone, {"AB@4", "CD@6"}, 6},
+      {"from a Ctrl-Z", "AB\r\n\x1a", 4, kNone, {}, 4},
+      {"a NUL at the end is an unended empty line", std::string("AB\r\n") + kNul, 0, kNone,
+       {"AB@4", "@5+"}, 5},
+      {"limit at a line start", "AB\r\nCD\r\nEF\r\n", 0, 4, {"AB@4"}, 4},
+      {"from and limit", "AB\r\nCD\r\nEF\r\n", 4, 8, {"CD@8"}, 8},
+      {"a long line over blocks, from an offset", "AB\r\n" + longLine + "\r\nC", 4, kNone,
+       {longLine + "@606", "C@607+"}, 607},
+      {"a start beyond the first block", longLine + "\r\nCD\r\n", 602, kNone, {"CD@606"}, 606},
+      {"the LF of a CR beyond the first block", longLine + "\r\nCD\r\n", 601, kNone, {"CD@606"},
+       606},
+      {"a start after a lone CR", "AB\rCD\r\n", 3, kNone, {"CD@7"}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    files.setFile("IN.TXT", c.bytes);
+    TextReader reader(files, kNoStop);
+    reader.open("IN.TXT", c.from, c.limit);
+    std::vector<std::string> lines;
+    while (!reader.atEnd()) {
+      std::string line(reader.readLine());
+      lines.push_back(line + "@" + std::to_string(reader.offset()) +
+                      (reader.lastLineUnended() ? "+" : ""));
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.offset(), c.end);
+  }
+}
+
+TEST_F(TextReaderTest, FingerprintOfAPieceLeavesTheNextReadAsItWas) {
+  const std::string longLine(700, 'x');
+  files.setFile("IN.TXT", "AB\r\n" + longLine + "\r\nCD\r\n");
+  TextReader reader(files, kNoStop);
+  reader.open("IN.TXT");
+  EXPECT_EQ(reader.readLine(), "AB");
+  Fingerprint whole;
+  whole.add("AB\r\n" + longLine);
+  EXPECT_EQ(reader.fingerprint(0, 704), whole.value());
+  Fingerprint none;
+  EXPECT_EQ(reader.fingerprint(3, 3), none.value());
+  EXPECT_EQ(reader.readLine(), longLine);
+  EXPECT_EQ(reader.readLine(), "CD");
+  EXPECT_TRUE(reader.atEnd());
+  // Known values of the fold: the empty text and "a".
+  EXPECT_EQ(Fingerprint::hex(none.value()), "cbf29ce484222325");
+  Fingerprint a;
+  a.add("a");
+  EXPECT_EQ(Fingerprint::hex(a.value()), "af63dc4c8601ec8c");
 }
 
 }  // namespace
