@@ -1,5 +1,7 @@
 #include "testing/FaultyFileSystem.h"
 
+#include <cerrno>
+
 #include "host/Failure.h"
 
 namespace quillbay {
@@ -7,7 +9,6 @@ namespace quillbay {
 namespace {
 
 const char* const kInjected = "injected failure";
-const char* const kDiskFull = "No space left on device";
 
 }  // namespace
 
@@ -33,7 +34,7 @@ class FaultyFile : public ReplacementFile {
     if (fault == Fault::Fail) throw Failure("write " + name_, kInjected);
     if (fault == Fault::ShortWrite) {
       if (n / 2 > 0) inner_->write(data, n / 2);
-      throw Failure("write " + name_, kDiskFull);
+      throw Failure("write " + name_, HostError{ENOSPC});
     }
     inner_->write(data, n);
   }

@@ -50,7 +50,7 @@ class FaultyFileSystem : public FileSystem {
 
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
-  // operations, and neither are hostPath and sameFile.
+  // operations, and neither are checkReplaceable, hostPath and sameFile.
   int operations() const { return static_cast<int>(log_.size()); }
   // Every file operation so far in call order: log()[k - 1] is operation k.
   const std::vector<Operation>& log() const { return log_; }
@@ -64,6 +64,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  // Forwarded; not a file operation.
+  void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
   // Forwarded; not a file operation.
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
   // Forwarded; not a file operation.

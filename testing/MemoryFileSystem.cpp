@@ -1,5 +1,6 @@
 #include "testing/MemoryFileSystem.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "host/Failure.h"
@@ -183,17 +184,24 @@ std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {
   std::string key = keyFor(name);
   record_.push_back("openRead " + key);
   if (name.drive != 'C') throw Failure("open " + name.text(), "no such drive");
-  if (files_.count(key) == 0) throw Failure("open " + name.text(), "No such file or directory");
+  if (directories_.count(key) != 0) throw Failure("open " + name.text(), HostError{EISDIR});
+  if (files_.count(key) == 0) throw Failure("open " + name.text(), HostError{ENOENT});
   return openFile(key);
+}
+
+void MemoryFileSystem::checkReplaceable(const DosName& name) {
+  if (name.drive != 'C') throw Failure("create " + name.text(), "no such drive");
+  if (directories_.count(keyFor(name)) != 0)
+    throw Failure("create " + name.text(), HostError{EISDIR});
 }
 
 std::unique_ptr<ReplacementFile> MemoryFileSystem::createReplacement(const DosName& name) {
   std::string key = keyFor(name);
   record_.push_back("createReplacement " + key);
   if (name.drive != 'C') throw Failure("create " + name.text(), "no such drive");
-  if (directories_.count(key) != 0) throw Failure("create " + name.text(), "Is a directory");
+  if (directories_.count(key) != 0) throw Failure("create " + name.text(), HostError{EISDIR});
   if (directories_.count(parentOf(key)) == 0)
-    throw Failure("create " + name.text(), "No such file or directory");
+    throw Failure("create " + name.text(), HostError{ENOENT});
   std::string temporary = parentOf(key) + "\\.quillbay-" + std::to_string(++replacements_) + ".tmp";
   files_[temporary] = std::make_shared<std::string>();
   return std::make_unique<MemoryReplacementFile>(*this, key, temporary);
@@ -209,9 +217,9 @@ std::unique_ptr<File> MemoryFileSystem::openReadWrite(const DosName& name) {
   std::string key = keyFor(name);
   record_.push_back("openReadWrite " + key);
   if (name.drive != 'C') throw Failure("open " + name.text(), "no such drive");
-  if (directories_.count(key) != 0) throw Failure("open " + name.text(), "Is a directory");
+  if (directories_.count(key) != 0) throw Failure("open " + name.text(), HostError{EISDIR});
   if (directories_.count(parentOf(key)) == 0)
-    throw Failure("open " + name.text(), "No such file or directory");
+    throw Failure("open " + name.text(), HostError{ENOENT});
   if (files_.count(key) == 0) files_[key] = std::make_shared<std::string>();
   return openFile(key);
 }

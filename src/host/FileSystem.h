@@ -30,9 +30,8 @@ class FileSystem {
   // or when the host refuses.
   virtual std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) = 0;
   // Raises the failure that createReplacement would raise for what stands under
-  // the name now (a symbolic link, a directory, a device), creating nothing. The
-  // default finds nothing to refuse.
-  virtual void checkReplaceable(const DosName& name) { static_cast<void>(name); }
+  // the name now (a symbolic link, a directory, a device), creating nothing.
+  virtual void checkReplaceable(const DosName& name) = 0;
   // Opens a file for reading and writing at position 0; a missing file is
   // created empty. The caller holds an exclusive lock on the file from the open
   // to the close; the open waits while another process holds it. A name that

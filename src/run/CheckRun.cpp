@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "config/ConfigFile.h"
@@ -82,7 +81,7 @@ void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
   try {
     hostPath = files_.hostPath(dos);
   } catch (const Failure& failure) {
-    throw Failure("create " + dos.text(), failure.reason(), failure.hostPath());
+    throw Failure("create " + dos.text(), failure);
   }
   ReportWriter::checkReplaceable(files_, reportBase, RunContext::inputs(walk));
   // Reading the report tells whether it is there; a run's create would fail on
@@ -92,9 +91,7 @@ void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
     files_.openRead(dos)->close();
     fate = "replaced by a run";
   } catch (const Failure& failure) {
-    if (failure.reason() != std::strerror(ENOENT)) {
-      throw Failure("create " + dos.text(), failure.reason(), failure.hostPath());
-    }
+    if (failure.code() != ENOENT) throw Failure("create " + dos.text(), failure);
   }
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }

@@ -131,7 +131,7 @@ DosName NameRules::canonical(std::string_view name, FileSystem& files, std::stri
       result.hostPrefix = files.currentDirectory(result.drive);
       result.relative = true;
     } catch (const Failure& failure) {
-      throw Failure(std::string(verb) + " " + std::string(name), failure.reason());
+      throw Failure(std::string(verb) + " " + std::string(name), failure);
     }
   }
 

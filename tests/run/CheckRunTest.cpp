@@ -66,6 +66,29 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
   }
 }
 
+TEST(CheckRunTest, TellsAMissingReportFromOneTheHostRefuses) {
+  struct Case {
+    const char* what;
+    bool directory;  // the report's name is a directory; else it is missing
+    std::string told;
+  } cases[] = {
+      {"missing", false, "report: C:\\board\\DAILYDL.BBS (/board/DAILYDL.BBS), created by a run"},
+      {"a directory", true, "report: cannot create C:\\board\\DAILYDL.BBS: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+    files.setFile("ACTIVITY.001", "x\r\n");
+    if (c.directory) files.makeDirectory("DAILYDL.BBS");
+    StopFlag stop;
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(CheckRun(files, stop, out, errors).run(), c.directory ? 1 : 0);
+    EXPECT_NE(out.str().find(c.told + "\n"), std::string::npos) << out.str();
+  }
+}
+
 // How many times the record holds an open for reading of name.
 long readOpens(const MemoryFileSystem& files, const std::string& name) {
   return std::count(files.record().begin(), files.record().end(),

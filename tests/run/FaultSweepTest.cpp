@@ -14,7 +14,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "testing/FakeClock.h"
@@ -36,98 +35,7 @@ struct Moment {
   RunPhase phase;
   std::string extension;
   std::uint64_t total;
-  bool failed;
 };
-
-// Forwards every call to a FaultyFileSystem and, for each operation it counts,
-// keeps the run's phase, current extension and download total at that moment.
-class ObservingFileSystem : public FileSystem {
- public:
-  explicit ObservingFileSystem(FaultyFileSystem& faulty) : faulty_(faulty) {}
-  void watch(const RunSequence& sequence) { sequence_ = &sequence; }
-  const std::vector<Moment>& moments() const { return moments_; }
-
-  std::unique_ptr<File> openRead(const DosName& name) override;
-  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
-  std::unique_ptr<File> openReadWrite(const DosName& name) override;
-  std::string hostPath(const DosName& name) override { return faulty_.hostPath(name); }
-  bool sameFile(const DosName& a, const DosName& b) override { return faulty_.sameFile(a, b); }
-  char currentDrive() override { return faulty_.currentDrive(); }
-  std::vector<std::string> currentDirectory(char drive) override {
-    return faulty_.currentDirectory(drive);
-  }
-
-  template <typename Call>
-  decltype(auto) observe(Call&& call) {
-    struct Note {
-      ObservingFileSystem& files;
-      bool failed = true;
-      ~Note() { files.note(failed); }
-    } note{*this};
-    if constexpr (std::is_void_v<decltype(call())>) {
-      call();
-      note.failed = false;
-    } else {
-      auto result = call();
-      note.failed = false;
-      return result;
-    }
-  }
-
- private:
-  void note(bool failed) {
-    const RunContext& context = sequence_->context();
-    while (moments_.size() < static_cast<std::size_t>(faulty_.operations()))
-      moments_.push_back({context.RunPhase, context.CurrentExtension, context.DownloadTotal, failed});
-  }
-
-  FaultyFileSystem& faulty_;
-  const RunSequence* sequence_ = nullptr;
-  std::vector<Moment> moments_;
-};
-
-class ObservedFile : public ReplacementFile {
- public:
-  ObservedFile(ObservingFileSystem& files, std::unique_ptr<File> inner,
-               ReplacementFile* replacement = nullptr)
-      : files_(files), inner_(std::move(inner)), replacement_(replacement) {}
-  std::size_t read(char* buffer, std::size_t n) override {
-    return files_.observe([&] { return inner_->read(buffer, n); });
-  }
-  void write(const char* data, std::size_t n) override {
-    files_.observe([&] { inner_->write(data, n); });
-  }
-  void seek(std::uint64_t position) override {
-    files_.observe([&] { inner_->seek(position); });
-  }
-  std::uint64_t size() override {
-    return files_.observe([&] { return inner_->size(); });
-  }
-  void close() override {
-    files_.observe([&] { inner_->close(); });
-  }
-  void commit() override {
-    files_.observe([&] { replacement_->commit(); });
-  }
-
- private:
-  ObservingFileSystem& files_;
-  std::unique_ptr<File> inner_;
-  ReplacementFile* replacement_;
-};
-
-std::unique_ptr<File> ObservingFileSystem::openRead(const DosName& name) {
-  return std::make_unique<ObservedFile>(*this, observe([&] { return faulty_.openRead(name); }));
-}
-std::unique_ptr<ReplacementFile> ObservingFileSystem::createReplacement(const DosName& name) {
-  std::unique_ptr<ReplacementFile> file = observe([&] { return faulty_.createReplacement(name); });
-  ReplacementFile* replacement = file.get();
-  return std::make_unique<ObservedFile>(*this, std::move(file), replacement);
-}
-std::unique_ptr<File> ObservingFileSystem::openReadWrite(const DosName& name) {
-  return std::make_unique<ObservedFile>(*this,
-                                        observe([&] { return faulty_.openReadWrite(name); }));
-}
 
 // The route messages, by the phase in force.
 std::string messageFor(const Moment& moment) {
@@ -205,18 +113,23 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   for (const auto& [name, bytes] : files) memory.setFile(name, bytes);
   FaultyFileSystem faulty(memory);
   faulty.failAt(k, mode);
-  ObservingFileSystem observer(faulty);
-  FileSystem& used = observed ? static_cast<FileSystem&>(observer) : faulty;
+  Outcome outcome;
+  const RunSequence* watched = nullptr;
+  if (observed) {
+    faulty.beforeEach([&](const FaultyFileSystem::Operation&) {
+      const RunContext& context = watched->context();
+      outcome.moments.push_back({context.RunPhase, context.CurrentExtension, context.DownloadTotal});
+    });
+  }
 
   FakeClock clock({1994, 6, 15, 21, 30, 0, 0});
   RecordingScreenOutput display;
   StopFlag stop;
   Screen screen(display, clock, stop);
   std::ostringstream errors;
-  Outcome outcome;
   {
-    RunSequence sequence(used, clock, stop, screen, errors);
-    observer.watch(sequence);
+    RunSequence sequence(faulty, clock, stop, screen, errors);
+    watched = &sequence;
     EXPECT_NO_THROW(outcome.status = sequence.run());
   }
   outcome.errors = errors.str();
@@ -226,7 +139,6 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
     if (memory.hasFile(name)) outcome.files[name] = memory.file(name);
   outcome.names = memory.fileNames();
   outcome.log = faulty.log();
-  outcome.moments = observer.moments();
   outcome.faults = faulty.faults();
   outcome.openFiles = faulty.openFiles() + memory.openFiles();
   return outcome;
@@ -248,7 +160,10 @@ struct Sweep {
     clean = runBoard(files, 0, Mode::FailOnce, true);
     for (std::size_t j = 1; j <= clean.log.size(); ++j) {
       if (isReport(clean.log[j - 1], Kind::Create)) createAt = j;
-      if (clean.moments[j - 1].failed && routeFrom == 0) routeFrom = j + 1;
+      // A route begins by opening QUILLBAY.ERR.
+      const FaultyFileSystem::Operation& op = clean.log[j - 1];
+      if (op.kind == Kind::OpenReadWrite && op.name.ends_with("QUILLBAY.ERR") && routeFrom == 0)
+        routeFrom = j;
     }
   }
 

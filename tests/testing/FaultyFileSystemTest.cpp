@@ -155,5 +155,17 @@ TEST_F(FaultyFileSystemTest, TracksFilesLeftOpenAndInnerRefusals) {
   EXPECT_EQ(faulty.openFiles(), 0);
 }
 
+TEST_F(FaultyFileSystemTest, TheRefusalOfAReplacementReachesTheCaller) {
+  // A directory under the report's name is refused before anything is
+  // created, through the wrapper as without it; a file is not.
+  memory.makeDirectory("DAILYDL.BBS");
+  memory.setFile("OTHER.BBS", "x");
+  for (FileSystem* files : {static_cast<FileSystem*>(&memory), static_cast<FileSystem*>(&faulty)}) {
+    EXPECT_THROW(files->checkReplaceable(boardName("DAILYDL.BBS")), Failure);
+    EXPECT_NO_THROW(files->checkReplaceable(boardName("OTHER.BBS")));
+  }
+  EXPECT_EQ(faulty.operations(), 0);
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -39,7 +39,7 @@ std::string entryIn(DIR* stream, const std::string& part, const std::string& wha
   const int error = errno;
   ::closedir(stream);
   if (exact) return part;
-  if (error != 0) throw Failure(what, std::strerror(error), directoryPath);
+  if (error != 0) throw Failure(what, HostError{error}, directoryPath);
   return best;
 }
 
@@ -48,7 +48,7 @@ std::string entryIn(DIR* stream, const std::string& part, const std::string& wha
 std::string FoldedName::entryOf(const std::string& directory, const std::string& part,
                                 const std::string& what) {
   DIR* stream = ::opendir(directory.c_str());
-  if (stream == nullptr) throw Failure(what, std::strerror(errno), directory);
+  if (stream == nullptr) throw Failure(what, HostError{errno}, directory);
   return entryIn(stream, part, what, directory);
 }
 
@@ -62,7 +62,7 @@ std::string FoldedName::entryOf(int directory, const std::string& part, const st
   if (stream == nullptr) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    throw Failure(what, std::strerror(error), directoryPath);
+    throw Failure(what, HostError{error}, directoryPath);
   }
   return entryIn(stream, part, what, directoryPath);
 }

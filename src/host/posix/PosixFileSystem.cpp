@@ -21,7 +21,7 @@ namespace quillbay {
 
 namespace {
 
-std::string hostReason(int error) { return std::strerror(error); }
+HostError hostReason(int error) { return HostError{error}; }
 
 // A copy of a block: whole 64-byte pieces, each of which the compiler makes a few
 // register moves of, then the rest. For a 512-byte block that is cheaper than

@@ -14,7 +14,7 @@ namespace quillbay {
 
 namespace {
 
-std::string hostReason(int error) { return std::strerror(error); }
+HostError hostReason(int error) { return HostError{error}; }
 
 int openForReading(const std::string& path) {
   int fd;

@@ -12,10 +12,10 @@ namespace quillbay {
 ClockReading SystemClock::now() {
   timespec stamp{};
   if (::clock_gettime(CLOCK_REALTIME, &stamp) != 0)
-    throw Failure("read the clock", std::strerror(errno));
+    throw Failure("read the clock", HostError{errno});
   tm local{};
   if (::localtime_r(&stamp.tv_sec, &local) == nullptr)
-    throw Failure("read the local time", std::strerror(errno));
+    throw Failure("read the local time", HostError{errno});
   ClockReading reading;
   reading.year = local.tm_year + 1900;
   reading.month = local.tm_mon + 1;
