@@ -35,7 +35,7 @@ namespace quillbay {
 namespace {
 
 // Nothing raises it: the benchmark's reads are never stopped.
-const StopFlag kNoStop;
+StopFlag kNoStop;
 
 constexpr std::uint64_t kLogBytes = 64ULL << 20;
 

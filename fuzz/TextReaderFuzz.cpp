@@ -20,7 +20,7 @@
 namespace {
 
 // Nothing raises it: these reads are never stopped.
-const quillbay::StopFlag kNoStop;
+quillbay::StopFlag kNoStop;
 
 constexpr int kEnd = -1;
 constexpr std::size_t kMaxText = 32766;

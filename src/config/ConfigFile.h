@@ -17,7 +17,7 @@ class ConfigFile {
   static constexpr std::string_view kName = "QUILLBAY.DAT";
 
   // files and stop must outlive this object.
-  ConfigFile(FileSystem& files, const StopFlag& stop) : reader_(files, stop) {}
+  ConfigFile(FileSystem& files, StopFlag& stop) : reader_(files, stop) {}
 
   void open();
   // The first line, the report base; a line that begins with "0" raises.

@@ -18,7 +18,7 @@ constexpr std::int64_t kStopCheckMicros = 50'000;
 
 }  // namespace
 
-Screen::Screen(ScreenOutput& output, Clock& clock, const StopFlag& stop)
+Screen::Screen(ScreenOutput& output, Clock& clock, StopFlag& stop)
     : output_(output), clock_(clock), stop_(stop) {}
 
 void Screen::clear() {

@@ -20,7 +20,7 @@ class Screen {
  public:
   // output, clock and stop must outlive the screen. The screen starts with every cell
   // blank in 7 on 0, the current colour 7 on 0 and the cursor at row 1, column 1.
-  Screen(ScreenOutput& output, Clock& clock, const StopFlag& stop);
+  Screen(ScreenOutput& output, Clock& clock, StopFlag& stop);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -78,7 +78,7 @@ class Screen {
 
   ScreenOutput& output_;
   Clock& clock_;
-  const StopFlag& stop_;
+  StopFlag& stop_;
   Grid cells_{};
   Colour colour_{7, 0};
   int row_ = 1;

@@ -4,7 +4,7 @@
 
 namespace quillbay {
 
-void StopFlag::act() const {
+void StopFlag::act() {
   int state = kSuspend;
   if (state_.compare_exchange_strong(state, 0, std::memory_order_relaxed)) {
     if (suspension_ != nullptr) suspension_->suspend();

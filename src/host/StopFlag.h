@@ -39,11 +39,15 @@ class StopFlag {
     const int state = state_.load(std::memory_order_relaxed);
     return state == kSuspend ? 0 : state;
   }
-  // Raises Interrupted with the noted stop signal; suspends through the
-  // Suspension when a suspension was asked for (without one, forgets the
-  // request); does nothing otherwise. One load when nothing is noted: cheap
-  // enough for every line of a scan.
-  void check() const {
+  // Acts on what was noted: raises Interrupted with the noted stop signal;
+  // suspends the process through the Suspension when a suspension was asked
+  // for (the terminal is given back and set up again once the process is
+  // continued, which may take any time; without a Suspension the request is
+  // forgotten), then raises Interrupted if a stop was noted meanwhile; does
+  // nothing otherwise. Call it only where the caller may be suspended and
+  // stopped. One load when nothing is noted: cheap enough for every line of a
+  // scan.
+  void check() {
     if (state_.load(std::memory_order_relaxed) != 0) [[unlikely]]
       act();
   }
@@ -53,10 +57,10 @@ class StopFlag {
 
  private:
   static constexpr int kSuspend = -1;
-  void act() const;
+  void act();
 
   static_assert(std::atomic<int>::is_always_lock_free);
-  mutable std::atomic<int> state_{0};
+  std::atomic<int> state_{0};
   Suspension* suspension_ = nullptr;
 };
 

@@ -23,7 +23,7 @@ namespace quillbay {
 class CheckRun {
  public:
   // files, stop, out and errors must outlive the check.
-  CheckRun(FileSystem& files, const StopFlag& stop, std::ostream& out, std::ostream& errors)
+  CheckRun(FileSystem& files, StopFlag& stop, std::ostream& out, std::ostream& errors)
       : files_(files), stop_(stop), out_(out), errors_(errors), lineEnds_(files) {}
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
@@ -50,7 +50,7 @@ class CheckRun {
   void warnAboutLineEnds(bool lfWithoutCr, std::string_view name);
 
   FileSystem& files_;
-  const StopFlag& stop_;
+  StopFlag& stop_;
   std::ostream& out_;
   std::ostream& errors_;
   LineEndWarning lineEnds_;

@@ -21,7 +21,7 @@ void ignoringFailure(Step step) {
 
 }  // namespace
 
-RunSequence::RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
+RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
                          std::ostream& errors)
     : files_(files),
       screen_(screen),

@@ -33,7 +33,7 @@ class RunSequence {
   // files, clock, stop, screen and errors must outlive the run. errors receives
   // one line per message, control bytes escaped: the cause of a routed failure,
   // the report of a failure that could not be routed.
-  RunSequence(FileSystem& files, Clock& clock, const StopFlag& stop, Screen& screen,
+  RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
               std::ostream& errors);
   RunSequence(const RunSequence&) = delete;
   RunSequence& operator=(const RunSequence&) = delete;

@@ -9,7 +9,7 @@ std::string ActivityLog::fileName(std::string_view extension) {
   return name;
 }
 
-ActivityLog::ActivityLog(FileSystem& files, const StopFlag& stop, Progress& progress,
+ActivityLog::ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress,
                          DownloadSink& downloads)
     : stop_(stop), progress_(progress), downloads_(downloads), reader_(files, stop) {}
 

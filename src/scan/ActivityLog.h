@@ -44,7 +44,7 @@ class ActivityLog {
   static std::string fileName(std::string_view extension);
 
   // Every argument must outlive the log.
-  ActivityLog(FileSystem& files, const StopFlag& stop, Progress& progress, DownloadSink& downloads);
+  ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress, DownloadSink& downloads);
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
 
@@ -70,7 +70,7 @@ class ActivityLog {
   bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 
  private:
-  const StopFlag& stop_;
+  StopFlag& stop_;
   Progress& progress_;
   DownloadSink& downloads_;
   TextReader reader_;

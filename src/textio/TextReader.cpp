@@ -23,7 +23,7 @@ using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
 
 }  // namespace
 
-TextReader::TextReader(FileSystem& files, const StopFlag& stop)
+TextReader::TextReader(FileSystem& files, StopFlag& stop)
     : files_(files), stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
 
 void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t limit) {

@@ -25,7 +25,7 @@ class TextReader {
 
   // files and stop must outlive the reader, which checks stop at every block it
   // reads: a run of dropped bytes or a long line cannot keep a stop waiting.
-  TextReader(FileSystem& files, const StopFlag& stop);
+  TextReader(FileSystem& files, StopFlag& stop);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -141,7 +141,7 @@ class TextReader {
   void appendChecked(std::string& text, const char* bytes, std::size_t n) const;
 
   FileSystem& files_;
-  const StopFlag& stop_;
+  StopFlag& stop_;
   std::unique_ptr<File> file_;
   std::string name_;
   // Room behind the block for a fixed-length copy of a short piece at its end;

@@ -14,7 +14,7 @@ namespace quillbay {
 namespace {
 
 // Nothing raises it: these reads are never stopped.
-const StopFlag kNoStop;
+StopFlag kNoStop;
 
 class ConfigFileTest : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@ namespace quillbay {
 namespace {
 
 // Nothing raises it: these reads are never stopped.
-const StopFlag kNoStop;
+StopFlag kNoStop;
 
 // One step of a script run against a reader: a line read, a field read or an
 // end test, with its expected answer; an empty `text` optional means the read
