@@ -21,6 +21,7 @@ class RecordingViewTerminal : public TerminalSink, public Keyboard {
     sent.emplace_back(bytes);
     return true;
   }
+  void discard() override { sent.emplace_back("<discard>"); }
   bool interactive() override { return interactive_; }
   bool waitForKey() override {
     sent.emplace_back("<key>");

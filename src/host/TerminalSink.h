@@ -35,6 +35,10 @@ class TerminalSink {
   virtual Taken offer(std::string_view bytes, std::int64_t /*waitMicros*/) {
     return send(bytes) ? Taken{bytes.size(), false} : Taken{0, true};
   }
+  // Drops the bytes already handed over that the terminal has not shown yet,
+  // and lets output stopped by flow control (Ctrl-S) go on, so that what is
+  // offered next reaches a terminal that stalled.
+  virtual void discard() = 0;
 };
 
 }  // namespace quillbay

@@ -33,27 +33,48 @@ TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTe
     : sink_(sink),
       clock_(clock),
       colour_(colour),
-      started_(onTerminal),
-      drawing_(onTerminal),
+      state_(onTerminal ? State::Drawing : State::Off),
       rows_(std::clamp(rows, 0, kScreenRows)),
       columns_(std::clamp(columns, 0, kScreenColumns)),
       lastFrame_(clock.elapsedMicros()),
       lastTaken_(lastFrame_) {
   for (auto& line : shown_) line.fill(kUnknown);
-  if (!drawing_) return;
+  if (state_ != State::Drawing) return;
   out_.reserve(std::size_t{kScreenRows} * kScreenColumns * 24);
   out_ = kStart;
   drain(0, lastFrame_);
 }
 
-TerminalPresenter::~TerminalPresenter() {
-  if (!finished_) giveBack(false, kStallMicros);
+TerminalPresenter::~TerminalPresenter() { giveBack(false, kStallMicros, State::Finished); }
+
+bool TerminalPresenter::enter(State next) {
+  bool allowed = false;
+  switch (state_) {
+    case State::Drawing:
+      allowed = next == State::Stalled || next == State::Gone || next == State::Left ||
+                next == State::Finished;
+      break;
+    case State::Stalled:
+      allowed = next == State::Gone || next == State::Finished;
+      break;
+    case State::Left:
+      allowed = next == State::Drawing || next == State::Finished;
+      break;
+    case State::Off:
+    case State::Gone:
+    case State::Finished:
+      break;
+  }
+  if (allowed) state_ = next;
+  return allowed;
 }
 
 void TerminalPresenter::changed(const Grid& cells, int cursorRow, int cursorColumn) {
   // Called on every change: kept to a few stores and a count.
   note(cells, cursorRow, cursorColumn);
-  if (!drawing_ || ++calls_ % kCallsPerClockReading != 0) return;
+  pending_ = true;
+  if (state_ != State::Drawing || --untilReading_ != 0) return;
+  untilReading_ = kCallsPerClockReading;
   readClock();
 }
 
@@ -64,28 +85,22 @@ void TerminalPresenter::readClock() {
 
 void TerminalPresenter::present(const Grid& cells, int cursorRow, int cursorColumn) {
   note(cells, cursorRow, cursorColumn);
-  if (drawing_) frame(clock_.elapsedMicros());
+  if (state_ == State::Drawing) frame(clock_.elapsedMicros());
 }
 
 void TerminalPresenter::beforeWait() noexcept {
-  if (calls_ != framedAt_ && drawing_) frame(clock_.elapsedMicros());
+  if (pending_ && state_ == State::Drawing) frame(clock_.elapsedMicros());
 }
 
 void TerminalPresenter::finish(const Grid& cells, int cursorRow, int cursorColumn) {
-  if (finished_) return;
-  finished_ = true;
   note(cells, cursorRow, cursorColumn);
-  giveBack(true, kStallMicros);
+  giveBack(true, kStallMicros, State::Finished);
 }
 
-void TerminalPresenter::leave() {
-  if (!finished_) giveBack(true, kLeaveMicros);
-}
+void TerminalPresenter::leave() { giveBack(true, kLeaveMicros, State::Left); }
 
 void TerminalPresenter::resume(int rows, int columns) {
-  if (!started_ || !left_ || lost_ || finished_) return;
-  left_ = false;
-  drawing_ = true;
+  if (!enter(State::Drawing)) return;
   rows_ = std::clamp(rows, 0, kScreenRows);
   columns_ = std::clamp(columns, 0, kScreenColumns);
   for (auto& line : shown_) line.fill(kUnknown);
@@ -93,21 +108,21 @@ void TerminalPresenter::resume(int rows, int columns) {
   outTaken_ = 0;
   out_ += kStart;
   if (cells_ != nullptr) compose(*cells_);
-  framedAt_ = calls_;
+  pending_ = false;
   lastFrame_ = lastTaken_ = clock_.elapsedMicros();
   drain(0, lastFrame_);
 }
 
 void TerminalPresenter::frame(std::int64_t now) {
   lastFrame_ = now;
-  // The first clock reading after a frame comes 0 to 3 calls early in turn, so
+  // The next clock reading after a frame comes 0 to 3 calls early in turn, so
   // that a spinner turned once a call (four faces) is not caught in the same
   // face at every frame.
-  calls_ += ++frames_ & 3;
+  untilReading_ -= std::min(untilReading_ - 1, ++jitter_ & 3);
   // A terminal still busy with an earlier frame gets the latest cells once it
   // has taken that one, not a queue of frames behind it.
   if (!drain(0, now) || cells_ == nullptr) return;
-  framedAt_ = calls_;
+  pending_ = false;
   lastTaken_ = now;
   compose(*cells_);
   drain(0, now);
@@ -151,7 +166,7 @@ bool TerminalPresenter::drain(std::int64_t waitMicros, std::int64_t now) {
   const TerminalSink::Taken taken =
       sink_.offer(std::string_view(out_).substr(outTaken_), waitMicros);
   if (taken.gone) {
-    lose();
+    enter(State::Gone);
     out_.clear();
     outTaken_ = 0;
     return false;
@@ -165,45 +180,52 @@ bool TerminalPresenter::drain(std::int64_t waitMicros, std::int64_t now) {
   if (taken.bytes > 0) {
     lastTaken_ = now;
   } else if (waitMicros > 0 || now - lastTaken_ >= kStallMicros) {
-    // The rest stays in out_, so that giving the terminal back can still try
-    // to follow it with the restoring sequences.
-    lose();
+    enter(State::Stalled);
   }
   return false;
 }
 
-void TerminalPresenter::giveBack(bool withFrame, std::int64_t patience) {
-  if (!started_ || left_) return;
-  left_ = true;
-  const bool wasDrawing = drawing_;
-  drawing_ = false;
+void TerminalPresenter::giveBack(bool withFrame, std::int64_t patience, State next) {
   std::int64_t now = clock_.elapsedMicros();
-  // A terminal is waited for until it has taken no byte for kStallMicros in
-  // all, counted from when it was last given new bytes or last took some, and
-  // for no more than patience now.
-  const auto budget = [&] {
-    return lost_ ? 0
-                 : std::clamp<std::int64_t>(kStallMicros - (now - lastTaken_), 0, patience);
-  };
-  if (out_.empty()) lastTaken_ = now;
-  if (wasDrawing && withFrame && cells_ != nullptr && drain(budget(), now)) {
-    now = clock_.elapsedMicros();
-    lastTaken_ = now;
-    compose(*cells_);
+  if (state_ == State::Drawing) {
+    // A terminal is waited for until it has taken no byte for kStallMicros in
+    // all, counted from when it was last given new bytes or last took some, and
+    // for no more than patience now.
+    const auto budget = [&] {
+      return std::clamp<std::int64_t>(kStallMicros - (now - lastTaken_), 0, patience);
+    };
+    if (out_.empty()) lastTaken_ = now;
+    if (withFrame && cells_ != nullptr && drain(budget(), now)) {
+      now = clock_.elapsedMicros();
+      lastTaken_ = now;
+      compose(*cells_);
+    }
+    if (state_ == State::Drawing) {
+      appendRestore();
+      drain(budget(), now);
+    }
   }
-  if (lost_ && out_.empty()) return;  // gone: nothing can reach it
+  if (state_ == State::Stalled) {
+    // What the terminal did not take is dropped, so that the restoring
+    // sequences reach it at once, and a frame cut short is ended first. It is
+    // not set up again after a suspension.
+    out_.clear();
+    outTaken_ = 0;
+    sink_.discard();
+    out_ += kFrameEnd;
+    appendRestore();
+    drain(0, now);
+    next = State::Finished;
+  }
+  enter(next);
+}
+
+void TerminalPresenter::appendRestore() {
   out_ += kRestore;
   const int row = std::clamp(cursorRow_, 1, std::max(rows_, 1));
   const int column = std::clamp(cursorColumn_, 1, std::max(columns_, 1));
   appendMove(row, column);
   out_ += kLeave;
-  // A terminal given up earlier gets one more chance, without waiting.
-  drain(budget(), now);
-}
-
-void TerminalPresenter::lose() {
-  lost_ = true;
-  drawing_ = false;
 }
 
 void TerminalPresenter::appendMove(int row, int column) {

@@ -2,9 +2,11 @@
 // sequences and UTF-8 glyphs, on the terminal's alternate screen, so that the
 // shell's own contents come back when the run ends. It keeps a copy of what the
 // terminal shows and sends only the cells that differ, at most about 60 frames
-// a second, and whatever is pending before the run waits on a file. A terminal
-// that fails, or that takes no byte for about a second, is given up; output
-// that is not a terminal is never drawn on. It never raises.
+// a second, and whatever changed before the run waits on a file. A terminal
+// that fails, or that takes no byte for about a second, is given up (one that
+// stalled is still given back at the end: what it did not take is dropped and
+// the restoring sequences follow); output that is not a terminal is never drawn
+// on. It never raises.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +45,9 @@ class TerminalPresenter : public ScreenOutput, public WaitNotice {
 
   void changed(const Grid& cells, int cursorRow, int cursorColumn) override;
   void present(const Grid& cells, int cursorRow, int cursorColumn) override;
-  bool shown() const override { return drawing_; }
+  // False when the output is not a terminal, or the terminal has failed or been
+  // given up, or has been given back.
+  bool shown() const override { return state_ == State::Drawing; }
   // Sends the pending changes at once, however recent the last frame.
   void beforeWait() noexcept override;
 
@@ -59,11 +63,20 @@ class TerminalPresenter : public ScreenOutput, public WaitNotice {
   // cell. Does nothing when the terminal was not left or has been given up.
   void resume(int rows, int columns);
 
-  // False when the output is not a terminal, or the terminal has failed or been
-  // given up, or has been given back.
-  bool drawing() const { return drawing_; }
-
  private:
+  // Where the presenter stands with its terminal. Every change of state goes
+  // through enter(), which holds the only list of the moves allowed.
+  enum class State {
+    Off,       // not a terminal: nothing is ever sent
+    Drawing,   // set up, frames go out
+    Stalled,   // took no byte for kStallMicros: no frames, but given back at the end
+    Gone,      // failed (closed, EIO): nothing more can reach it
+    Left,      // given back for a suspension: resume() sets it up again
+    Finished,  // given back for good
+  };
+  // Moves to next when the list allows it from the current state; returns
+  // whether it moved.
+  bool enter(State next);
   void note(const Grid& cells, int cursorRow, int cursorColumn) {
     cells_ = &cells;
     cursorRow_ = cursorRow;
@@ -73,27 +86,26 @@ class TerminalPresenter : public ScreenOutput, public WaitNotice {
   void frame(std::int64_t now);
   void compose(const Grid& cells);
   bool drain(std::int64_t waitMicros, std::int64_t now);
-  void giveBack(bool withFrame, std::int64_t patience);
-  void lose();
+  // Sends the final cells when withFrame, then the restoring sequences, and
+  // moves to next; a terminal that stalled is given back for good.
+  void giveBack(bool withFrame, std::int64_t patience, State next);
+  void appendRestore();
   void appendMove(int row, int column);
   void appendNumber(int value);
 
   TerminalSink& sink_;
   Clock& clock_;
   const bool colour_;
-  bool started_;          // the terminal was set up
-  bool drawing_;          // set up, not given back, not lost
-  bool left_ = false;     // given back (finish, leave or destruction)
-  bool lost_ = false;     // failed or given up: nothing more is drawn
-  bool finished_ = false;
-  int rows_;              // visible part of the grid
+  State state_;
+  int rows_;  // visible part of the grid
   int columns_;
   const Grid* cells_ = nullptr;  // the grid of the latest call
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  unsigned calls_ = 0;     // changed() calls while drawing
-  unsigned framedAt_ = 0;  // calls_ at the latest frame: fewer changes are pending
-  unsigned frames_ = 0;
+  bool pending_ = false;  // a change since the latest frame
+  // changed() calls while drawing until the next clock reading.
+  unsigned untilReading_ = kCallsPerClockReading;
+  unsigned jitter_ = 0;  // counts frames, to move the clock reading after each
   std::int64_t lastFrame_;
   std::int64_t lastTaken_;  // when the terminal last took bytes, or was given new ones
   Grid shown_;              // what the terminal shows once it has taken out_

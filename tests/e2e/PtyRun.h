@@ -30,8 +30,8 @@ class PtyRun {
   using Clock = std::chrono::steady_clock;
 
   // environment: extra NAME=value entries, over the test's own environment
-  // with TERM=xterm. outputStopped: the terminal's output is stopped (Ctrl-S)
-  // before the program starts.
+  // with TERM=xterm. outputStopped: the terminal's output is stopped by a
+  // Ctrl-S typed before the program starts.
   PtyRun(const std::string& program, const std::filesystem::path& directory,
          const std::vector<std::string>& environment = {}, bool outputStopped = false) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -46,7 +46,12 @@ class PtyRun {
     ::tcgetattr(slave, &modes);
     modes.c_iflag |= IXON;  // Ctrl-S written by the test stops the output
     ::tcsetattr(slave, TCSANOW, &modes);
-    if (outputStopped) ::tcflow(slave, TCOOFF);
+    startModes_ = modes;
+    if (outputStopped) {
+      type('\x13');
+      // The terminal takes the key in its own time.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 
     std::vector<std::string> entries = environment;
     entries.emplace_back("TERM=xterm");
@@ -124,6 +129,15 @@ class PtyRun {
 
   void signal(int number) { ::kill(pid_, number); }
 
+  // The terminal's settings as the program left them.
+  termios modes() const {
+    termios now{};
+    ::tcgetattr(master_, &now);
+    return now;
+  }
+  // The settings that the terminal was started with.
+  const termios& startModes() const { return startModes_; }
+
   // The exit status (128 + n when killed by signal n), or nothing when the
   // program is still running after timeout.
   std::optional<int> waitExit(Clock::duration timeout) {
@@ -186,6 +200,7 @@ class PtyRun {
   }
 
   int master_ = -1;
+  termios startModes_{};
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::thread reader_;

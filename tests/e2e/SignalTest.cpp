@@ -133,9 +133,9 @@ TEST_P(SignalTest, StopSignalEndsTheRunAtOnceAndGivesTheTerminalBack) {
   ASSERT_TRUE(status) << "still running 5 s after the signal";
   EXPECT_EQ(*status, 128 + signal);
   EXPECT_LT(took, 0.5);
-  if (place != Place::StalledTerminal) {
-    EXPECT_TRUE(givenBack(run.output()));
-  }
+  // A stalled terminal too: what it did not take is dropped.
+  EXPECT_TRUE(givenBack(run.output()));
+  EXPECT_EQ(run.modes().c_iflag, run.startModes().c_iflag);
   EXPECT_EQ(readWholeFile(scratch.path() / "stderr"), "");
 }
 
@@ -165,11 +165,8 @@ TEST_P(SuspendTest, TerminalStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   run.settle();
   const std::size_t stopped = run.outputSize();
   EXPECT_LT(took, 0.5);
-  if (place == Place::StalledTerminal) {
-    run.resumeOutput();
-  } else {
-    EXPECT_TRUE(givenBack(run.output()));
-  }
+  EXPECT_TRUE(givenBack(run.output()));
+  if (place == Place::StalledTerminal) run.resumeOutput();
 
   run.signal(SIGCONT);
   if (place != Place::StalledTerminal) {

@@ -2,6 +2,8 @@
 // holds where nobody sees the screen, a terminal that stops taking output given
 // up instead of holding the run, and the screen without colour when NO_COLOR
 // asks for it.
+#include <termios.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,6 +78,16 @@ TEST_F(TerminalMannersTest, ATerminalThatTakesNoOutputIsGivenUpAndTheRunFinishes
   EXPECT_LT(took, 2.5);
   EXPECT_TRUE(reportWritten());
   EXPECT_EQ(readWholeFile(scratch.path() / "stderr"), "");
+  // What it did not take is dropped and the terminal restored: its own colours,
+  // line wrap on, the cursor shown and the shell's screen back, its output
+  // running again and its settings as they were.
+  const std::string bytes = run.output();
+  EXPECT_NE(bytes.find("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos) << bytes;
+  EXPECT_TRUE(bytes.ends_with("\x1b[?1049l")) << bytes;
+  EXPECT_EQ(bytes.find("QUILLBAY"), std::string::npos) << "a dropped frame came out";
+  const termios modes = run.modes();
+  EXPECT_EQ(modes.c_iflag, run.startModes().c_iflag);
+  EXPECT_EQ(modes.c_lflag, run.startModes().c_lflag);
 }
 
 TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {

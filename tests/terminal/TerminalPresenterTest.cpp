@@ -237,7 +237,7 @@ TEST_F(TerminalPresenterTest, NothingIsWrittenWhenTheOutputIsNotATerminal) {
     for (int i = 0; i < 1000; ++i) offline.changed(grid, 1, 2);
     offline.present(grid, 1, 2);
     offline.finish(grid, 1, 2);
-    EXPECT_FALSE(offline.drawing());
+    EXPECT_FALSE(offline.shown());
   }
   EXPECT_EQ(file.sends(), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(TerminalPresenterTest, ATerminalThatFailsStopsTheDrawingWithoutRaising) {
   TerminalPresenter failing(broken, clock, true, 25, 80);
   set(1, 1, 'x');
   EXPECT_NO_THROW(failing.present(grid, 1, 2));
-  EXPECT_FALSE(failing.drawing());
+  EXPECT_FALSE(failing.shown());
   const int attempts = broken.sends();
   clock.advanceMicros(1'000'000);
   EXPECT_NO_THROW({
@@ -317,19 +317,51 @@ TEST_F(TerminalPresenterTest, ATerminalThatTakesNothingForASecondIsGivenUp) {
   clock.advanceMicros(1);
   presenter.present(grid, 1, 1);
   EXPECT_FALSE(presenter.shown());
-  EXPECT_FALSE(presenter.drawing());
-  // Given up: later changes are not offered, and giving the terminal back tries
-  // once, without waiting, to follow the frame it was stuck in.
+  // Given up: later changes are not offered. Giving the terminal back drops
+  // what it did not take and, without waiting, ends the frame it was stuck in
+  // and restores it; it is not set up again after a suspension.
   const int sendsBefore = sink.sends();
   for (int i = 0; i < 1000; ++i) presenter.changed(grid, 1, 2);
   presenter.beforeWait();
   presenter.present(grid, 1, 2);
   EXPECT_EQ(sink.sends(), sendsBefore);
+  EXPECT_EQ(sink.discards(), 0);
   sink.takeAll();
-  presenter.finish(grid, 1, 2);
+  presenter.leave();
+  EXPECT_EQ(sink.discards(), 1);
   EXPECT_EQ(sink.sends(), sendsBefore + 1);
   EXPECT_EQ(sink.lastWaitMicros(), 0);
-  EXPECT_EQ(sink.bytes(), framed("\x1b[1;1H\x1b[37;40ma") + restored(1, 2));
+  EXPECT_EQ(sink.bytes(), kEnd + restored(1, 2));
+  presenter.resume(25, 80);
+  presenter.finish(grid, 1, 2);
+  EXPECT_FALSE(presenter.shown());
+  EXPECT_EQ(sink.sends(), sendsBefore + 1);
+}
+
+TEST_F(TerminalPresenterTest, ATerminalThatStallsWhileGivenBackIsRestoredAfterADiscard) {
+  // The last frame finds the terminal stopped: once it has waited as long as it
+  // may, what it did not take is dropped and the restoring sequences follow.
+  for (const bool leaving : {false, true}) {
+    SCOPED_TRACE(leaving ? "leave" : "finish");
+    RecordingTerminalSink stuck;
+    TerminalPresenter stopped(stuck, clock, true, 25, 80);
+    stopped.present(grid, 1, 1);
+    stuck.clear();
+    stuck.stallUntilDiscard();
+    set(1, 1, 'x');
+    if (leaving) {
+      stopped.changed(grid, 3, 4);
+      stopped.leave();
+    } else {
+      stopped.finish(grid, 3, 4);
+    }
+    EXPECT_EQ(stuck.discards(), 1);
+    EXPECT_EQ(stuck.bytes(), kEnd + restored(3, 4));
+    stuck.clear();
+    stopped.resume(25, 80);
+    stopped.finish(grid, 3, 4);  // given back for good
+    EXPECT_EQ(stuck.bytes(), "");
+  }
 }
 
 TEST_F(TerminalPresenterTest, GivingTheTerminalBackWaitsForItAtMostTheStallTime) {
@@ -352,10 +384,10 @@ TEST_F(TerminalPresenterTest, LeavingAndResumingRedrawsTheWholeScreen) {
   tiny.changed(grid, 1, 3);
   tiny.leave();
   EXPECT_EQ(small.bytes(), framed("\x1b[1;2H\x1b[37;40mc") + restored(1, 2));
-  EXPECT_FALSE(tiny.drawing());
+  EXPECT_FALSE(tiny.shown());
   small.clear();
   tiny.resume(1, 2);
-  EXPECT_TRUE(tiny.drawing());
+  EXPECT_TRUE(tiny.shown());
   EXPECT_EQ(small.bytes(), kStart + framed("\x1b[1;1H\x1b[37;40mac"));
   small.clear();
   tiny.finish(grid, 1, 1);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,7 +28,32 @@ std::int64_t monotonicMicros() {
   return static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000 + stamp.tv_nsec / 1'000;
 }
 
+// The terminal behind fd opened again, write-only and non-blocking, or -1. The
+// name must still lead to the same device.
+int openAgain(int fd) {
+  char name[256];
+  struct stat given {};
+  if (::isatty(fd) != 1 || ::ttyname_r(fd, name, sizeof name) != 0 || ::fstat(fd, &given) != 0) {
+    return -1;
+  }
+  const int own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat opened {};
+  if (::fstat(own, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != given.st_rdev) {
+    ::close(own);
+    return -1;
+  }
+  return own;
+}
+
 }  // namespace
+
+FdTerminalSink::FdTerminalSink(int fd, const StopFlag* stop)
+    : fd_(fd), own_(openAgain(fd)), stop_(stop) {}
+
+FdTerminalSink::~FdTerminalSink() {
+  if (own_ >= 0) ::close(own_);
+}
 
 bool FdTerminalSink::send(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -46,6 +73,14 @@ bool FdTerminalSink::send(std::string_view bytes) {
 }
 
 long FdTerminalSink::writeNow(std::string_view bytes) {
+  if (own_ >= 0) {
+    ssize_t written;
+    do {
+      written = ::write(own_, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written >= 0) return static_cast<long>(written);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags < 0) return -1;
   const bool lend = (flags & O_NONBLOCK) == 0;
@@ -84,7 +119,7 @@ TerminalSink::Taken FdTerminalSink::offer(std::string_view bytes, std::int64_t w
     if (now >= deadline) return taken;
     const int millis =
         static_cast<int>(std::clamp<std::int64_t>((deadline - now + 999) / 1000, 1, kSliceMillis));
-    pollfd ready{fd_, POLLOUT, 0};
+    pollfd ready{offerFd(), POLLOUT, 0};
     if (::poll(&ready, 1, millis) > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 &&
         (ready.revents & POLLOUT) == 0) {
       taken.gone = true;
@@ -92,6 +127,27 @@ TerminalSink::Taken FdTerminalSink::offer(std::string_view bytes, std::int64_t w
     }
   }
   return taken;
+}
+
+void FdTerminalSink::discard() {
+  const int fd = offerFd();
+  // A job in the background would be stopped for changing its terminal.
+  const pid_t foreground = ::tcgetpgrp(fd);
+  if (foreground >= 0 && foreground != ::getpgrp()) return;
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0) return;
+  ::tcflush(fd, TCOFLUSH);
+  if ((modes.c_iflag & IXON) == 0) {
+    ::tcflow(fd, TCOON);
+    return;
+  }
+  // While IXON is set, Linux keeps output stopped by Ctrl-S whatever tcflow
+  // asks; clearing IXON restarts it, and setting it again leaves it running.
+  termios unstopped = modes;
+  unstopped.c_iflag &= static_cast<tcflag_t>(~IXON);
+  ::tcsetattr(fd, TCSANOW, &unstopped);
+  ::tcflow(fd, TCOON);
+  ::tcsetattr(fd, TCSANOW, &modes);
 }
 
 bool FdTerminalSink::isTerminal() const { return ::isatty(fd_) == 1; }

@@ -16,14 +16,23 @@ class FdTerminalSink : public TerminalSink {
  public:
   // fd is not owned and must stay open while the sink is used. stop, when
   // given, must outlive the sink: an offer that waits gives up soon after a
-  // stop is noted there.
-  explicit FdTerminalSink(int fd, const StopFlag* stop = nullptr) : fd_(fd), stop_(stop) {}
+  // stop is noted there. On a terminal, offers go through a description of the
+  // sink's own, opened non-blocking, so that the flags of the one the shell
+  // shares stay as they are.
+  explicit FdTerminalSink(int fd, const StopFlag* stop = nullptr);
+  ~FdTerminalSink() override;
+  FdTerminalSink(const FdTerminalSink&) = delete;
+  FdTerminalSink& operator=(const FdTerminalSink&) = delete;
 
   bool send(std::string_view bytes) override;
-  // The descriptor usually shares its open file description with the shell, so
-  // its status flags stay as they are except for the length of one write call,
-  // which is made non-blocking and restored at once.
+  // Where the sink has no description of its own (not a terminal, or the
+  // terminal could not be opened again), the status flags are made
+  // non-blocking for the length of one write call and restored at once.
   Taken offer(std::string_view bytes, std::int64_t waitMicros) override;
+  // Flushes the terminal's output queue and restarts output stopped by Ctrl-S;
+  // the terminal's settings are as they were afterwards. Left alone by a run in
+  // the background, which may not change its terminal.
+  void discard() override;
 
   bool isTerminal() const;
   // Rows and columns of the terminal; 25 x 80 when it does not say.
@@ -33,8 +42,10 @@ class FdTerminalSink : public TerminalSink {
   // Writes what the descriptor takes at once: the count, 0 when it takes
   // nothing now, -1 when it is gone.
   long writeNow(std::string_view bytes);
+  int offerFd() const { return own_ >= 0 ? own_ : fd_; }
 
   int fd_;
+  int own_ = -1;  // the terminal opened again, non-blocking; -1 when none
   const StopFlag* stop_;
 };
 

@@ -1,7 +1,9 @@
 #include "host/posix/FdTerminalSink.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,60 @@ TEST(FdTerminalSinkTest, TellsATerminalAndItsSizeFromAPipe) {
   EXPECT_EQ(terminal.size(), std::make_pair(3, 4));
   ::close(slave);
   ::close(master);
+}
+
+TEST(FdTerminalSinkTest, AStalledTerminalTakesBytesAgainAfterADiscardWithItsSettingsKept) {
+  // Output stopped as by Ctrl-S, and a reader that stopped reading: both take
+  // nothing more until the sink discards what they hold.
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped by Ctrl-S" : "not read");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal here";
+    }
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+    modes.c_iflag |= IXON;
+    modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+    // Ctrl-S typed at the terminal (which tcflow(TCOON) does not undo on Linux).
+    if (stopped) {
+      ASSERT_EQ(::write(master, "\x13", 1), 1);
+    }
+    const int flags = ::fcntl(slave, F_GETFL);
+    {
+      FdTerminalSink sink(slave);
+      const std::string screen(1 << 16, 'q');
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (sink.offer(screen, 0).bytes > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(sink.offer("R", 0).bytes, 0u);
+      sink.discard();
+      EXPECT_EQ(sink.offer("R", 0).bytes, 1u);
+    }
+    EXPECT_EQ(::fcntl(slave, F_GETFL), flags);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, modes.c_iflag);
+    EXPECT_EQ(after.c_oflag, modes.c_oflag);
+    EXPECT_EQ(after.c_lflag, modes.c_lflag);
+    // The reader gets at most what it held before, then the new byte.
+    std::string got;
+    char buffer[65536];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 100) > 0) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), 'R');
+    ::close(slave);
+    ::close(master);
+  }
 }
 
 }  // namespace
