@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/Glyph.h"
+
 namespace quillbay {
 
 namespace {
@@ -24,13 +26,14 @@ std::string boxRow(char left, char fill, char right) {
 }  // namespace
 
 void BoxFrame::draw(int foreground, int background) {
-  const std::string shadow = "\xDB\xDB";
+  const std::string shadow(2, Glyph::kFullBlock);
 
   screen_.setColour(foreground, background);
   screen_.moveTo(kTop, kLeft);
-  screen_.writeLine(boxRow('\xD5', '\xCD', '\xB8'));
+  screen_.writeLine(boxRow(Glyph::kDownSingleRightDouble, Glyph::kDoubleHorizontal,
+                            Glyph::kDownSingleLeftDouble));
 
-  const std::string side = boxRow('\xB3', ' ', '\xB3');
+  const std::string side = boxRow(Glyph::kSingleVertical, ' ', Glyph::kSingleVertical);
   for (int row = kTop + 1; row < kBottom; ++row) {
     screen_.setColour(foreground, background);
     screen_.moveTo(row, kLeft);
@@ -41,13 +44,14 @@ void BoxFrame::draw(int foreground, int background) {
 
   screen_.setColour(foreground, background);
   screen_.moveTo(kBottom, kLeft);
-  screen_.write(boxRow('\xD4', '\xCD', '\xBE'));
+  screen_.write(boxRow(Glyph::kUpSingleRightDouble, Glyph::kDoubleHorizontal,
+                        Glyph::kUpSingleLeftDouble));
   screen_.setColour(0, background);
   screen_.writeLine(shadow);
 
   screen_.setColour(0, background);
   screen_.moveTo(kBottom + 1, kLeft + 2);
-  screen_.writeLine(std::string(kInner + 4, '\xDB'));
+  screen_.writeLine(std::string(kInner + 4, Glyph::kFullBlock));
 }
 
 }  // namespace quillbay

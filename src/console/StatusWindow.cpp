@@ -3,11 +3,12 @@
 #include <string>
 
 #include "console/BoxFrame.h"
+#include "host/Glyph.h"
 
 namespace quillbay {
 
 void StatusWindow::draw() {
-  const std::string band(79, '\xB2');
+  const std::string band(79, Glyph::kDarkShade);
   screen_.setColour(5, 0);
   for (int row = 6; row <= 20; ++row) {
     screen_.moveTo(row, 1);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/Glyph.h"
 
 namespace quillbay {
 
@@ -11,7 +12,7 @@ constexpr int kWidth = 79;
 
 std::string rule(char left, char right) {
   std::string line(1, left);
-  line.append(kWidth - 2, '\xCD');
+  line.append(kWidth - 2, Glyph::kDoubleHorizontal);
   line += right;
   return line;
 }
@@ -20,7 +21,7 @@ std::string rule(char left, char right) {
 
 void TitleWindow::draw() {
   screen_.setColour(5, 5);
-  const std::string backdrop(kWidth, '\xFF');
+  const std::string backdrop(kWidth, Glyph::kNoBreakSpace);
   for (int row = 1; row <= 23; ++row) {
     screen_.moveTo(row, 1);
     screen_.writeLine(backdrop);
@@ -29,16 +30,16 @@ void TitleWindow::draw() {
   // Two double-line frames: rows 1-5 around the titles, rows 21-23 around the
   // contact line.
   screen_.setColour(14, 5);
-  const std::string top = rule('\xC9', '\xBB');
-  const std::string bottom = rule('\xC8', '\xBC');
+  const std::string top = rule(Glyph::kDoubleDownRight, Glyph::kDoubleDownLeft);
+  const std::string bottom = rule(Glyph::kDoubleUpRight, Glyph::kDoubleUpLeft);
   const auto frame = [&](int first, int last) {
     screen_.moveTo(first, 1);
     screen_.writeLine(top);
     for (int row = first + 1; row < last; ++row) {
       screen_.moveTo(row, 1);
-      screen_.write("\xBA");
+      screen_.write(std::string(1, Glyph::kDoubleVertical));
       screen_.moveTo(row, kWidth);
-      screen_.writeLine("\xBA");
+      screen_.writeLine(std::string(1, Glyph::kDoubleVertical));
     }
     screen_.moveTo(last, 1);
     screen_.writeLine(bottom);
@@ -55,7 +56,6 @@ void TitleWindow::draw() {
   text(11, 3, 26, "FREE Public Domain Utility");
   text(7, 4, 10, kOwnerNotice);
   text(0, 22, 7, kContactLine);
-
 }
 
 }  // namespace quillbay

@@ -3,22 +3,13 @@
 #include <string>
 
 #include "host/Failure.h"
+#include "host/Glyph.h"
 #include "host/Version.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
 
 namespace {
-
-constexpr char kDouble = '\xCD';       // ═
-constexpr char kSingle = '\xC4';       // ─
-constexpr char kSide = '\xB3';         // │
-constexpr char kTopLeft = '\xD5';      // ╒
-constexpr char kTopRight = '\xB8';     // ╕
-constexpr char kBottomLeft = '\xD4';   // ╘
-constexpr char kBottomRight = '\xBE';  // ╛
-constexpr char kInnerLeft = '\xB5';    // ╡
-constexpr char kInnerRight = '\xC6';   // ╞
 
 constexpr std::string_view kTitle = " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  ";
 static_assert(kTitle.size() == 47, "the banner's title is 47 columns wide");
@@ -52,14 +43,14 @@ void ReportWriter::open(std::string_view reportBase, const std::vector<std::stri
   writer_.writeLine("@CLS@ @NOSTOP@");
   progress_.tick();
   writer_.write("@09@");
-  writer_.writeLine(std::string(kRuleWidth, kDouble));
+  writer_.writeLine(std::string(kRuleWidth, Glyph::kDoubleHorizontal));
   progress_.tick();
   writer_.write("@0E@ These files were downloaded on ");
   writer_.write(shortDate);
   writer_.writeLine(" from: @0F@ @BBS@");
   progress_.tick();
   writer_.write("@09@");
-  writer_.write(std::string(kRuleWidth, kSingle));
+  writer_.write(std::string(kRuleWidth, Glyph::kSingleHorizontal));
   writer_.writeLine("@0A@");
   progress_.tick();
 }
@@ -114,7 +105,7 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
 
   progress_.tick();
   writer_.write("@09@");
-  writer_.writeLine(std::string(kRuleWidth, kSingle));
+  writer_.writeLine(std::string(kRuleWidth, Glyph::kSingleHorizontal));
   progress_.tick();
   progress_.tick();
   writer_.write(" @0B@A total of@0C@");
@@ -124,31 +115,31 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
   progress_.tick();
 
   std::string line = "@09@";
-  line += kTopLeft;
-  line.append(kFrameInside, kDouble);
-  line += kTopRight;
+  line += Glyph::kDownSingleRightDouble;
+  line.append(kFrameInside, Glyph::kDoubleHorizontal);
+  line += Glyph::kDownSingleLeftDouble;
   writer_.writeLine(line);
   progress_.tick();
 
   line = "@09@";
-  line += kSide;
+  line += Glyph::kSingleVertical;
   line += "@4F@";
   line += kTitle;
   line += kOwnerNotice;
   line += " @09@";
-  line += kSide;
+  line += Glyph::kSingleVertical;
   writer_.writeLine(line);
   progress_.tick();
 
-  line = kBottomLeft;
-  line.append(kFootPiece, kDouble);
-  line += kInnerLeft;
+  line = Glyph::kUpSingleRightDouble;
+  line.append(kFootPiece, Glyph::kDoubleHorizontal);
+  line += Glyph::kVerticalSingleLeftDouble;
   line += "@0D@";
   line += kFooterText;
   line += "@09@";
-  line += kInnerRight;
-  line.append(kFootPiece, kDouble);
-  line += kBottomRight;
+  line += Glyph::kVerticalSingleRightDouble;
+  line.append(kFootPiece, Glyph::kDoubleHorizontal);
+  line += Glyph::kUpSingleLeftDouble;
   line += "@07@";
   writer_.writeLine(line);
   progress_.tick();

@@ -1,6 +1,5 @@
 #include "scan/ActivityLog.h"
 
-
 namespace quillbay {
 
 std::string ActivityLog::fileName(std::string_view extension) {

@@ -22,8 +22,9 @@ class NameRules {
   // name as given ("create DAILYDLXX.BBS"), its reason says which rule refused it.
   static DosName canonical(std::string_view name, FileSystem& files,
                            std::string_view verb = "open");
-  // The parts of name that rule 6 changes beyond their case, each with its DOS
-  // form: {"public_html", "PUBLIC_H.TML"}, {"ACTIVITY.0012", "ACTIVITY.001"}.
+  // The parts of name that the cut to eight and three characters changes beyond
+  // their case, each with its DOS form: {"public_html", "PUBLIC_H.TML"},
+  // {"ACTIVITY.0012", "ACTIVITY.001"}.
   // Drive, ".", ".." and refused parts are left out.
   static std::vector<std::pair<std::string, std::string>> cutParts(std::string_view name);
 };

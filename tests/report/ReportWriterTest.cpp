@@ -31,7 +31,8 @@ std::string noDownloadBlock() {
   return block;
 }
 
-// F2 with the number item's text (blank, digits, blank) and the start time.
+// The footer's total line with the number item's text (blank, digits, blank)
+// and the start time.
 std::string totalLine(const std::string& number, const std::string& time12) {
   return " @0B@A total of@0C@" + number + "@0B@files have been downloaded as of " + time12 + kCrLf;
 }
@@ -76,14 +77,15 @@ class ReportWriterTest : public ::testing::Test, protected ReportRig {
 TEST_F(ReportWriterTest, FixedLinesHaveTheirLengths) {
   EXPECT_EQ(header().size(), 253u);
   EXPECT_EQ(totalLine(" 7 ", "3:45pm").size(), 65u + 2);
-  // F1 to F6 with their line ends, for a one-digit total at a 6-byte time.
+  // The six footer lines (rule, total, frame top, banner, frame foot, pause)
+  // with their line ends, for a one-digit total at a 6-byte time.
   EXPECT_EQ(footer(" 0 ").size(), 85u + 67 + 85 + 93 + 93 + 9);
 }
 
 TEST_F(ReportWriterTest, NoDownloadsReplacesAnOlderReportWithTheNoDownloadBlock) {
   files.setFile("DAILYDL.BBS", std::string(5000, 'x'));
   open();
-  EXPECT_EQ(ticks(), 5);  // the show and H1 to H4
+  EXPECT_EQ(ticks(), 5);  // the show and one per header line
   EXPECT_EQ(finishAndRead(), header() + noDownloadBlock() + footer(" 0 "));
   // The show, four header ticks and seven in the footer; the block has none.
   EXPECT_EQ(ticks(), 12);
