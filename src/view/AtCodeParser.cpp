@@ -8,6 +8,10 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kCtrlZ = 26;
 
+// The longest word of a code ("NOSTOP"): an "@" followed by more bytes than
+// this without a partner starts no code.
+constexpr std::size_t kLongestWord = 6;
+
 // The value of a hexadecimal digit, or -1.
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,56 +24,77 @@ int hexValue(char c) {
 
 AtCodeParser::AtCodeParser(AtCodeSink& sink) : sink_(sink) {}
 
-bool AtCodeParser::parse(std::string_view file) {
+bool AtCodeParser::feed(std::string_view piece) {
+  if (ended_ || stopped_) return false;
   // A Ctrl-Z ends a file's data, as it does for every file the board reads.
-  file = file.substr(0, file.find(kCtrlZ));
-  bool stop = false;
+  const std::size_t ctrlZ = piece.find(kCtrlZ);
+  if (ctrlZ != std::string_view::npos) {
+    piece = piece.substr(0, ctrlZ);
+    ended_ = true;
+  }
+  std::string_view data = piece;
+  if (!held_.empty()) data = held_.append(piece);
+  std::string rest(data.substr(show(data, ended_)));
+  held_ = std::move(rest);
+  return !ended_ && !stopped_;
+}
+
+bool AtCodeParser::end() {
+  if (!stopped_) show(held_, true);
+  held_.clear();
+  sink_.finish();
+  return !stopped_;
+}
+
+bool AtCodeParser::parse(std::string_view file) {
+  feed(file);
+  return end();
+}
+
+std::size_t AtCodeParser::show(std::string_view data, bool last) {
   std::size_t at = 0;
-  while (at < file.size() && !stop) {
-    const char c = file[at];
+  while (at < data.size() && !stopped_) {
+    const char c = data[at];
     if (c == kCR) {
+      if (at + 1 == data.size() && !last) break;
       sink_.lineEnd();
-      at += (at + 1 < file.size() && file[at + 1] == kLF) ? 2 : 1;
+      at += (at + 1 < data.size() && data[at + 1] == kLF) ? 2 : 1;
     } else if (c == kLF) {
       sink_.lineEnd();
       ++at;
     } else if (c == '@') {
-      const std::size_t length = code(file, at, stop);
-      if (length == 0) {
+      const std::string_view after = data.substr(at + 1, kLongestWord + 1);
+      const std::size_t close = after.find('@');
+      if (close == std::string_view::npos && after.size() <= kLongestWord && !last) break;
+      if (close != std::string_view::npos && code(after.substr(0, close))) {
+        at += close + 2;
+      } else {
         sink_.glyph('@');
         ++at;
-      } else {
-        at += length;
       }
     } else {
       sink_.glyph(static_cast<unsigned char>(c));
       ++at;
     }
   }
-  sink_.finish();
-  return !stop;
+  return at;
 }
 
-std::size_t AtCodeParser::code(std::string_view file, std::size_t at, bool& stop) {
-  const std::string_view rest = file.substr(at + 1);
-  const std::size_t close = rest.find('@');
-  if (close == std::string_view::npos) return 0;
-  const std::string_view word = rest.substr(0, close);
-  const std::size_t length = word.size() + 2;
+bool AtCodeParser::code(std::string_view word) {
   if (word == "CLS") {
     sink_.clear();
   } else if (word == "NOSTOP") {
   } else if (word == "BBS") {
     sink_.boardName();
   } else if (word == "PAUSE") {
-    stop = !sink_.pause();
+    stopped_ = !sink_.pause();
   } else if (word.size() == 2 && hexValue(word[0]) >= 0 && hexValue(word[1]) >= 0) {
     sink_.colour(Colour{static_cast<std::uint8_t>(hexValue(word[1])),
                         static_cast<std::uint8_t>(hexValue(word[0]))});
   } else {
-    return 0;
+    return false;
   }
-  return length;
+  return true;
 }
 
 }  // namespace quillbay

@@ -57,30 +57,32 @@ std::string styleSheet() {
 
 }  // namespace
 
-HtmlPage::HtmlPage(std::string_view title, std::string_view boardName)
-    : boardName_(escapeText(boardName)) {
-  page_ =
+HtmlPage::HtmlPage(TerminalSink& out, std::string_view title, std::string_view boardName)
+    : StreamedPage(out), boardName_(escapeText(boardName)) {
+  pending_ =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       escapeText(title) + "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n";
-  page_ += kScreenOpen;
+  pending_ += kScreenOpen;
 }
 
 void HtmlPage::glyph(unsigned char byte) {
   beforeText();
-  appendGlyph(page_, byte);
+  appendGlyph(pending_, byte);
+  sendWhenFull();
 }
 
 void HtmlPage::lineEnd() {
   beforeText();
-  page_ += '\n';
+  pending_ += '\n';
+  sendWhenFull();
 }
 
 void HtmlPage::clear() {
   closeSpan();
   if (screenEmpty_) return;
-  page_ += kScreenClose;
-  page_ += kScreenOpen;
+  pending_ += kScreenClose;
+  pending_ += kScreenOpen;
   screenEmpty_ = true;
 }
 
@@ -88,33 +90,36 @@ void HtmlPage::colour(Colour colour) {
   closeSpan();
   colour_ = colour;
   coloured_ = true;
+  sendWhenFull();
 }
 
 void HtmlPage::boardName() {
   if (boardName_.empty()) return;
   beforeText();
-  page_ += boardName_;
+  pending_ += boardName_;
+  sendWhenFull();
 }
 
 bool HtmlPage::pause() { return true; }
 
 void HtmlPage::finish() {
   closeSpan();
-  page_ += kScreenClose;
-  page_ += "</body>\n</html>\n";
+  pending_ += kScreenClose;
+  pending_ += "</body>\n</html>\n";
+  send();
 }
 
 void HtmlPage::beforeText() {
   screenEmpty_ = false;
   if (spanOpen_ || !coloured_) return;
-  page_ += "<span class=\"f" + std::to_string(colour_.foreground & 15) + " b" +
+  pending_ += "<span class=\"f" + std::to_string(colour_.foreground & 15) + " b" +
            std::to_string(colour_.background & 15) + "\">";
   spanOpen_ = true;
 }
 
 void HtmlPage::closeSpan() {
   if (!spanOpen_) return;
-  page_ += "</span>";
+  pending_ += "</span>";
   spanOpen_ = false;
 }
 

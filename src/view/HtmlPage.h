@@ -8,19 +8,18 @@
 #include <string>
 #include <string_view>
 
-#include "view/AtCodeSink.h"
+#include "host/TerminalSink.h"
+#include "view/StreamedPage.h"
 
 namespace quillbay {
 
-class HtmlPage : public AtCodeSink {
+class HtmlPage : public StreamedPage {
  public:
-  // title names the page (the board's or the file's name); boardName is
-  // shown for "@BBS@". Both are escaped; control bytes in them are shown as
-  // glyphs.
-  HtmlPage(std::string_view title, std::string_view boardName);
-
-  // The page; complete once finish() has been called.
-  const std::string& page() const { return page_; }
+  // The page goes to out, which must outlive it; a send that out refuses
+  // raises a Failure. title names the page (the board's or the file's name);
+  // boardName is shown for "@BBS@". Both are escaped; control bytes in them are
+  // shown as glyphs.
+  HtmlPage(TerminalSink& out, std::string_view title, std::string_view boardName);
 
   void glyph(unsigned char byte) override;
   void lineEnd() override;
@@ -35,7 +34,6 @@ class HtmlPage : public AtCodeSink {
   void closeSpan();
 
   std::string boardName_;
-  std::string page_;
   Colour colour_;
   bool coloured_ = false;
   bool spanOpen_ = false;

@@ -1,21 +1,13 @@
 #include "view/TerminalPage.h"
 
-#include "host/Failure.h"
 #include "terminal/Cp437.h"
 #include "terminal/SgrColour.h"
 
 namespace quillbay {
 
-namespace {
-
-// Sequences are sent once they pass this size, so a long file streams out.
-constexpr std::size_t kFlushAt = 16 * 1024;
-
-}  // namespace
-
 TerminalPage::TerminalPage(TerminalSink& out, Keyboard& keyboard, std::string_view boardName,
                            Style style)
-    : out_(out),
+    : StreamedPage(out),
       keyboard_(keyboard),
       boardName_(Cp437::controlsAsGlyphs(boardName)),
       coloured_(style == Style::Coloured) {}
@@ -24,13 +16,14 @@ void TerminalPage::glyph(unsigned char byte) {
   beforeText();
   pending_ += Cp437::utf8(byte);
   midLine_ = true;
-  if (pending_.size() >= kFlushAt) flush();
+  sendWhenFull();
 }
 
 void TerminalPage::lineEnd() {
   beforeText();
   pending_ += '\n';
   midLine_ = false;
+  sendWhenFull();
 }
 
 void TerminalPage::clear() {
@@ -46,6 +39,7 @@ void TerminalPage::clear() {
 
 void TerminalPage::colour(Colour colour) {
   if (coloured_) SgrColour::append(pending_, colour);
+  sendWhenFull();
 }
 
 void TerminalPage::boardName() {
@@ -53,6 +47,7 @@ void TerminalPage::boardName() {
   beforeText();
   pending_ += boardName_;
   midLine_ = true;
+  sendWhenFull();
 }
 
 bool TerminalPage::pause() {
@@ -61,7 +56,7 @@ bool TerminalPage::pause() {
   pending_ += kPausePrompt;
   midLine_ = true;
   if (!keyboard_.interactive()) return true;
-  flush();
+  send();
   if (!keyboard_.waitForKey()) return false;
   // Step back over the prompt and erase it; what stood before it stays.
   if (coloured_) {
@@ -78,19 +73,13 @@ void TerminalPage::finish() {
   if (coloured_) pending_ += "\x1b[0m";
   if (midLine_) pending_ += '\n';
   midLine_ = false;
-  flush();
+  send();
 }
 
 void TerminalPage::beforeText() {
   if (separatorDue_) pending_ += '\n';
   separatorDue_ = false;
   screenEmpty_ = false;
-}
-
-void TerminalPage::flush() {
-  if (pending_.empty()) return;
-  if (!out_.send(pending_)) throw Failure("write standard output", "the output refused the bytes");
-  pending_.clear();
 }
 
 }  // namespace quillbay

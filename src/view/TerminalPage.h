@@ -9,11 +9,11 @@
 
 #include "host/Keyboard.h"
 #include "host/TerminalSink.h"
-#include "view/AtCodeSink.h"
+#include "view/StreamedPage.h"
 
 namespace quillbay {
 
-class TerminalPage : public AtCodeSink {
+class TerminalPage : public StreamedPage {
  public:
   // Shown where the file has "@PAUSE@".
   static constexpr std::string_view kPausePrompt = "[Press a key to continue]";
@@ -46,12 +46,9 @@ class TerminalPage : public AtCodeSink {
   // Called before anything is shown: writes the empty line a plain clear left
   // due.
   void beforeText();
-  void flush();
 
-  TerminalSink& out_;
   Keyboard& keyboard_;
   std::string boardName_;
-  std::string pending_;
   bool coloured_;
   bool midLine_ = false;
   // Nothing shown since the start or the last clear.

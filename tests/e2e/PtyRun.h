@@ -31,9 +31,10 @@ class PtyRun {
 
   // environment: extra NAME=value entries, over the test's own environment
   // with TERM=xterm. outputStopped: the terminal's output is stopped by a
-  // Ctrl-S typed before the program starts.
+  // Ctrl-S typed before the program starts. arguments follow the program's name.
   PtyRun(const std::string& program, const std::filesystem::path& directory,
-         const std::vector<std::string>& environment = {}, bool outputStopped = false) {
+         const std::vector<std::string>& environment = {}, bool outputStopped = false,
+         std::vector<std::string> arguments = {}) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
@@ -78,9 +79,12 @@ class PtyRun {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    if (::posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = -1;
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
+      pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(slave);

@@ -2,10 +2,13 @@
 // and, once the run writes it, on the example board's report.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include "ProgramRun.h"
+#include "PtyRun.h"
 #include "host/Version.h"
 #include "terminal/Cp437.h"
 
@@ -23,6 +27,7 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const fs::path kFixtures = fs::path(QUILLBAY_SOURCE_DIR) / "tests/fixtures/view";
 
@@ -157,6 +162,51 @@ TEST_F(ViewTest, HelpVersionAndWrongCommandLines) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: quillbay-view"), std::string::npos) << run.err;
   }
+  const ProgramRun escaped = view({"--\x1b[2J", "allcodes.bbs"});
+  EXPECT_EQ(escaped.status, 2);
+  EXPECT_TRUE(escaped.err.starts_with("quillbay-view: unknown option --\\x1b[2J\n")) << escaped.err;
+}
+
+// Larger than any report a board keeps, and than the viewer once refused.
+TEST_F(ViewTest, ShowsAFileOfAnySize) {
+  const ScratchDir dir;
+  std::string line(78, 'A');
+  line += "\r\n";
+  const std::size_t lines = (17u << 20) / line.size() + 1;
+  {
+    std::ofstream big(dir.path() / "BIG.BBS", std::ios::binary);
+    for (std::size_t i = 0; i < lines; ++i) big << line;
+  }
+  const ProgramRun run = view({"BIG.BBS"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string shown = std::string(78, 'A') + "\n";
+  ASSERT_EQ(run.out.size(), lines * shown.size());
+  for (std::size_t at = 0; at < run.out.size(); at += shown.size()) {
+    ASSERT_EQ(run.out.compare(at, shown.size(), shown), 0) << "line " << at / shown.size();
+  }
+}
+
+// Stopped by a signal while it waits at a pause, the viewer puts the terminal
+// back, ends the prompt's line and ends as the signal does.
+TEST_F(ViewTest, StopSignalAtAPauseEndsThePromptsLine) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    const ScratchDir dir;
+    std::ofstream(dir.path() / "PAUSE.BBS", std::ios::binary) << "one\r\n@PAUSE@two\r\n";
+    PtyRun run(QUILLBAY_VIEW_BINARY, dir.path(), {}, false, {"PAUSE.BBS"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForOutput("[Press a key to continue]", 5s)) << run.output();
+    // The prompt is sent just before the keyboard is set up for one key.
+    for (int tries = 0; tries < 500 && (run.modes().c_lflag & ECHO) != 0; ++tries) {
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(run.modes().c_lflag & ECHO, 0u) << "the viewer never waited for a key";
+    run.signal(signal);
+    EXPECT_EQ(run.waitExit(5s), std::optional<int>(128 + signal));
+    EXPECT_EQ(run.output(), "one\r\n[Press a key to continue]\x1b[0m\r\n") << signal;
+    const termios after = run.modes();
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << signal;
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << signal;
+  }
 }
 
 TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
@@ -169,6 +219,8 @@ TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
       {"NOPE.BBS", "quillbay-view: NOPE.BBS: No such file or directory\n"},
       {"ADIR", "quillbay-view: ADIR: Is a directory\n"},
       {"adir", "quillbay-view: adir: Is a directory\n"},
+      // A name never sends its control bytes to the terminal.
+      {"\x1b]0;owned\x07.BBS", "quillbay-view: \\x1b]0;owned\\x07.BBS: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = view({c.file}, dir.path());

@@ -39,11 +39,13 @@ class AtCodeParserTest : public ::testing::Test {
   }
 };
 
-TEST_F(AtCodeParserTest, CodesLineEndsAndWhatIsShownAsItStands) {
-  struct Case {
-    std::string_view file;
-    std::string_view trace;
-  } cases[] = {
+struct Case {
+  std::string_view file;
+  std::string_view trace;
+};
+
+// Display files and what the parser hands to the sink for each.
+const Case kCodeCases[] = {
       {"", "[end]"},
       {"@CLS@ @NOSTOP@x", "[cls] x[end]"},
       {"@BBS@@PAUSE@", "[bbs][pause][end]"},
@@ -68,8 +70,50 @@ TEST_F(AtCodeParserTest, CodesLineEndsAndWhatIsShownAsItStands) {
       {"\x1a", "[end]"},
       {"@0\x1a" "E@x", "@0[end]"},
       {"x\x1a\x1a" "y", "x[end]"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(trace(c.file), c.trace) << c.file;
+      // The longest word, and one byte longer.
+      {"@NOSTOP@@NOSTOPS@", "@NOSTOPS@[end]"},
+      {"@NOSTOP", "@NOSTOP[end]"},
+      {"a\r", "a[nl][end]"},
+};
+
+TEST_F(AtCodeParserTest, CodesLineEndsAndWhatIsShownAsItStands) {
+  for (const Case& c : kCodeCases) EXPECT_EQ(trace(c.file), c.trace) << c.file;
+}
+
+// A file read in blocks may be cut anywhere: in a code, between CR and LF,
+// before a Ctrl-Z. Every cut, and one byte at a time, shows the same.
+TEST_F(AtCodeParserTest, PiecesCutAnywhereShowTheSameAsTheWholeFile) {
+  for (const Case& c : kCodeCases) {
+    for (std::size_t cut = 0; cut <= c.file.size(); ++cut) {
+      TraceSink sink;
+      AtCodeParser parser(sink);
+      parser.feed(c.file.substr(0, cut));
+      parser.feed(c.file.substr(cut));
+      parser.end();
+      EXPECT_EQ(sink.trace, c.trace) << c.file << " cut at " << cut;
+    }
+    TraceSink sink;
+    AtCodeParser parser(sink);
+    for (char byte : c.file) parser.feed(std::string_view(&byte, 1));
+    parser.end();
+    EXPECT_EQ(sink.trace, c.trace) << c.file << " byte by byte";
+  }
+}
+
+TEST_F(AtCodeParserTest, NoMoreIsWantedAfterACtrlZOrAStop) {
+  TraceSink sink;
+  AtCodeParser parser(sink);
+  EXPECT_TRUE(parser.feed("ab@0"));
+  EXPECT_FALSE(parser.feed("E@c\x1a" "d"));
+  EXPECT_FALSE(parser.feed("more"));
+  EXPECT_TRUE(parser.end());
+  EXPECT_EQ(sink.trace, "ab[14 on 0]c[end]");
+
+  TraceSink stopping(/*continueAtPause=*/false);
+  AtCodeParser stopped(stopping);
+  EXPECT_FALSE(stopped.feed("a@PAUSE@b"));
+  EXPECT_FALSE(stopped.end());
+  EXPECT_EQ(stopping.trace, "a[pause][end]");
 }
 
 TEST_F(AtCodeParserTest, ControlAndHighBytesGoToTheSinkAsGlyphs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixture.h"
+#include "testing/RecordingTerminalSink.h"
 #include "view/AtCodeParser.h"
 
 namespace quillbay {
@@ -12,9 +13,10 @@ class HtmlPageTest : public ::testing::Test {
  protected:
   static std::string page(std::string_view file, std::string_view title = "T",
                           std::string_view board = "the board") {
-    HtmlPage html(title, board);
+    RecordingTerminalSink out;
+    HtmlPage html(out, title, board);
     AtCodeParser(html).parse(file);
-    return html.page();
+    return out.bytes();
   }
   // What stands between the head and the end of the page.
   static std::string body(std::string_view file) {

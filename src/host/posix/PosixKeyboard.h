@@ -12,8 +12,17 @@ class PosixKeyboard : public Keyboard {
 
   bool interactive() override;
   // Reads one key with echo and line editing off, and puts the terminal's
-  // settings back before it returns. Ctrl-C asks to stop.
+  // settings back before it returns. Ctrl-C asks to stop, and so does a stop
+  // signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) during the wait, which
+  // stopSignal() then names.
   bool waitForKey() override;
+
+  // The stop signal that ended the latest wait, or 0. The program raises it
+  // again once its output is finished.
+  int stopSignal() const { return stopSignal_; }
+
+ private:
+  int stopSignal_ = 0;
 };
 
 }  // namespace quillbay

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "host/Failure.h"
 #include "host/posix/FoldedName.h"
@@ -16,43 +17,72 @@ namespace {
 
 HostError hostReason(int error) { return HostError{error}; }
 
+// The size of one read: large enough that a long file takes few system calls.
+constexpr std::size_t kBlock = 64 * 1024;
+
 int openForReading(const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-// Closes fd on every way out of a read.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { ::close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
-std::string PosixPathReader::readFile(const std::string& path) const {
+int openPath(const std::string& path) {
   int fd = openForReading(path);
   if (fd < 0 && errno == ENOENT) {
-    const std::string folded = foldedPath(path);
+    const std::string folded = PosixPathReader::foldedPath(path);
     if (folded.empty()) throw Failure(path, hostReason(ENOENT));
     fd = openForReading(folded);
   }
   if (fd < 0) throw Failure(path, hostReason(errno));
-  const Descriptor file(fd);
-  return readAll(file.fd(), path);
+  return fd;
 }
 
-std::string PosixPathReader::readStandardInput() const {
-  return readAll(STDIN_FILENO, "standard input");
+}  // namespace
+
+PosixPathReader::PosixPathReader(const std::string& path)
+    : PosixPathReader(openPath(path), path, true) {}
+
+PosixPathReader PosixPathReader::standardInput() {
+  return PosixPathReader(STDIN_FILENO, "standard input", false);
+}
+
+PosixPathReader::PosixPathReader(int fd, std::string name, bool owned)
+    : fd_(fd), name_(std::move(name)), owned_(owned) {
+  struct stat status;
+  int error = 0;
+  if (::fstat(fd_, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  }
+  if (error != 0) {
+    if (owned_) ::close(fd_);
+    throw Failure(name_, hostReason(error));
+  }
+  block_.resize(kBlock);
+}
+
+PosixPathReader::PosixPathReader(PosixPathReader&& other) noexcept
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      owned_(other.owned_),
+      block_(std::move(other.block_)) {
+  other.owned_ = false;
+}
+
+PosixPathReader::~PosixPathReader() {
+  if (owned_) ::close(fd_);
+}
+
+void PosixPathReader::read(const Take& take) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(name_, hostReason(errno));
+    if (n == 0 || !take(std::string_view(block_.data(), static_cast<std::size_t>(n)))) return;
+  }
 }
 
 std::string PosixPathReader::foldedPath(const std::string& path) {
@@ -84,27 +114,6 @@ std::string PosixPathReader::foldedPath(const std::string& path) {
   // A trailing slash still asks for a directory.
   if (path.ends_with('/') && !found.ends_with('/')) found += '/';
   return found;
-}
-
-std::string PosixPathReader::readAll(int fd, const std::string& name) const {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) throw Failure(name, hostReason(errno));
-  if (S_ISDIR(status.st_mode)) throw Failure(name, hostReason(EISDIR));
-  if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit_) {
-    throw Failure(name, hostReason(EFBIG));
-  }
-  std::string bytes;
-  char block[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(name, hostReason(errno));
-    if (n == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(n) > limit_) {
-      throw Failure(name, hostReason(EFBIG));
-    }
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace quillbay

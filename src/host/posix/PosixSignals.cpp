@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <iterator>
 
 namespace quillbay {
 
@@ -58,6 +59,22 @@ void PosixSignals::reset() {
   setAction(SIGTSTP, SIG_DFL);
   setAction(SIGPIPE, SIG_DFL);
   noteInto.store(nullptr, std::memory_order_relaxed);
+}
+
+PosixSignals::StopsNoted::StopsNoted(StopFlag& flag)
+    : previous_(noteInto.exchange(&flag, std::memory_order_relaxed)) {
+  static_assert(sizeof saved_ / sizeof saved_[0] == std::size(kStopSignals));
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    ::sigaction(kStopSignals[i], nullptr, &saved_[i]);
+    setAction(kStopSignals[i], noteStop);
+  }
+}
+
+PosixSignals::StopsNoted::~StopsNoted() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    ::sigaction(kStopSignals[i], &saved_[i], nullptr);
+  }
+  noteInto.store(previous_, std::memory_order_relaxed);
 }
 
 }  // namespace quillbay

@@ -5,6 +5,8 @@
 // on through stopHere().
 #pragma once
 
+#include <signal.h>
+
 #include "host/StopFlag.h"
 
 namespace quillbay {
@@ -30,6 +32,22 @@ class PosixSignals {
   // Puts back the default actions and forgets the flag; for tests that raise a
   // signal on purpose.
   static void reset();
+
+  // While it lives, only the stop signals note into flag, with no other
+  // handler installed: for a program that keeps the default actions except
+  // during one wait, which a stop must end (waits in poll are cut short). Its
+  // end puts the earlier actions and flag back; flag must outlive it.
+  class StopsNoted {
+   public:
+    explicit StopsNoted(StopFlag& flag);
+    StopsNoted(const StopsNoted&) = delete;
+    StopsNoted& operator=(const StopsNoted&) = delete;
+    ~StopsNoted();
+
+   private:
+    struct sigaction saved_[4];
+    StopFlag* previous_;
+  };
 };
 
 }  // namespace quillbay

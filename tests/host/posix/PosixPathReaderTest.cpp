@@ -37,6 +37,16 @@ class PosixPathReaderTest : public ::testing::Test {
   std::string root_;
 };
 
+// The whole file, as the blocks handed out give it.
+std::string readWhole(PosixPathReader reader) {
+  std::string bytes;
+  reader.read([&bytes](std::string_view block) {
+    bytes += block;
+    return true;
+  });
+  return bytes;
+}
+
 TEST_F(PosixPathReaderTest, ExactSpellingFirstThenEachPartWithoutRegardToCase) {
   struct Case {
     const char* path;
@@ -52,10 +62,9 @@ TEST_F(PosixPathReaderTest, ExactSpellingFirstThenEachPartWithoutRegardToCase) {
       {"BOARD/Both.bbs", "Both"},
       {"board/BOTH.bbs", "BOTH"},
   };
-  const PosixPathReader reader(1024);
   for (const Case& c : cases) {
     try {
-      EXPECT_EQ(reader.readFile(host(c.path)), c.bytes) << c.path;
+      EXPECT_EQ(readWhole(PosixPathReader(host(c.path))), c.bytes) << c.path;
     } catch (const Failure& failure) {
       ADD_FAILURE() << c.path << ": " << failure.what();
     }
@@ -74,10 +83,9 @@ TEST_F(PosixPathReaderTest, FailuresNameThePathAsGiven) {
       // A trailing slash still asks for a directory.
       {"board/sub/deep.txt/", "Not a directory"},
   };
-  const PosixPathReader reader(1024);
   for (const Case& c : cases) {
     try {
-      reader.readFile(host(c.path));
+      const PosixPathReader reader(host(c.path));
       ADD_FAILURE() << c.path << " was read";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.operation(), host(c.path));
@@ -86,14 +94,23 @@ TEST_F(PosixPathReaderTest, FailuresNameThePathAsGiven) {
   }
 }
 
-TEST_F(PosixPathReaderTest, FileOverTheLimitIsRefused) {
-  EXPECT_EQ(PosixPathReader(5).readFile(host("BOARD/NIGHTDL.BBS")), "night");
-  try {
-    PosixPathReader(4).readFile(host("board/nightdl.bbs"));
-    ADD_FAILURE() << "read past the limit";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.reason(), "File too large");
-  }
+TEST_F(PosixPathReaderTest, AnySizeIsHandedOutInBlocksUntilNoMoreIsWanted) {
+  std::string big;
+  for (int i = 0; big.size() < 300 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
+  put("BOARD/BIG.BBS", big);
+  EXPECT_EQ(readWhole(PosixPathReader(host("board/big.bbs"))), big);
+
+  PosixPathReader reader(host("BOARD/BIG.BBS"));
+  int blocks = 0;
+  std::string first;
+  reader.read([&](std::string_view block) {
+    ++blocks;
+    first = block;
+    return false;
+  });
+  EXPECT_EQ(blocks, 1);
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(big.starts_with(first));
 }
 
 }  // namespace
