@@ -48,6 +48,10 @@ class ReportWriter : public DownloadSink {
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
   void addName(std::string_view name) override;
+  // Writes out the blocks of the report that are due (TextWriter::writeDueBlocks).
+  // The run calls it after each log, so that a refusal of the report's file is
+  // met while that log is current.
+  void writeDueBlocks() { writer_.writeDueBlocks(); }
   // The last partial row, or the no-download block when downloadTotal is 0,
   // then the footer with downloadTotal and time12, the start time. Does not
   // close.

@@ -136,6 +136,7 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     log_.open(slot.extension);
     context_.RunPhase = RunPhase::LogScan;
     log_.scan();
+    report_.writeDueBlocks();
     context_.DownloadTotal += log_.counts().downloads;
     warnAboutLineEnds();
     log_.close();

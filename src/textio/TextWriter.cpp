@@ -16,7 +16,8 @@ constexpr std::size_t kSignificant = 7;
 
 }  // namespace
 
-TextWriter::TextWriter(FileSystem& files) : files_(files) {}
+TextWriter::TextWriter(FileSystem& files)
+    : files_(files), buffer_(std::make_unique<char[]>(kBuffer)) {}
 
 void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
   file_ = std::move(file);
@@ -48,15 +49,15 @@ void TextWriter::openAppend(std::string_view path) {
   std::size_t wanted = static_cast<std::size_t>(size - from);
   std::size_t got = 0;
   while (got < wanted) {
-    std::size_t n = file->read(buffer_ + got, wanted - got);
+    std::size_t n = file->read(buffer_.get() + got, wanted - got);
     if (n == 0) break;
     got += n;
   }
   std::size_t searched = static_cast<std::size_t>(start - from);
   std::size_t point = got;
   if (searched < got) {
-    if (const void* ctrlZ = std::memchr(buffer_ + searched, 26, got - searched))
-      point = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_);
+    if (const void* ctrlZ = std::memchr(buffer_.get() + searched, 26, got - searched))
+      point = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get());
   }
   std::uint64_t position = from + point;
   afterLineEnd_ = position == 0 || (point >= 2 && buffer_[point - 2] == '\r' &&
@@ -69,16 +70,35 @@ void TextWriter::requireOpen() const {
   if (!file_) throw Failure("write " + name_, "no file open");
 }
 
-void TextWriter::flushBlock() {
-  // The block counts as handed over even when the host refuses it, so that a
+void TextWriter::flushBuffer() {
+  // The buffer counts as handed over even when the host refuses it, so that a
   // later close does not write its bytes a second time.
   std::size_t n = used_;
   used_ = 0;
-  if (n != 0) file_->write(buffer_, n);
+  if (n != 0) file_->write(buffer_.get(), n);
+}
+
+void TextWriter::writeDueBlocks() {
+  requireOpen();
+  // A block-at-a-time writer writes a full block only when the next byte
+  // comes, so it holds 1 to 512 bytes whenever it holds any.
+  if (used_ <= kBlock) return;
+  const std::size_t due = (used_ - 1) / kBlock * kBlock;
+  const std::size_t kept = used_ - due;
+  used_ = kept;
+  // The due blocks count as handed over even when the host refuses them.
+  const auto keepRest = [&] { std::memmove(buffer_.get(), buffer_.get() + due, kept); };
+  try {
+    file_->write(buffer_.get(), due);
+  } catch (...) {
+    keepRest();
+    throw;
+  }
+  keepRest();
 }
 
 void TextWriter::put(char byte) {
-  if (used_ == kBlock) flushBlock();
+  if (used_ == kBuffer) flushBuffer();
   buffer_[used_++] = byte;
   // The column counts bytes of 32 and above since the last CR, modulo 256.
   unsigned char value = static_cast<unsigned char>(byte);
@@ -137,7 +157,7 @@ void TextWriter::writeLast(File& file) {
   used_ = 0;
   column_ = 0;
   try {
-    if (n != 0) file.write(buffer_, n);
+    if (n != 0) file.write(buffer_.get(), n);
   } catch (...) {
     try {
       file.close();

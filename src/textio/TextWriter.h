@@ -1,9 +1,9 @@
 // TextWriter writes a DOS text file item by item: zone items padded to the next
 // 14-column zone, joined items, line-ending items (CR LF) and numbers, through a
-// 512-byte buffer that reaches the file a block at a time and at the close. An
-// output file replaces the earlier one only when committed whole; an appended
-// file keeps what was handed over before a refusal. Every refusal of the host
-// raises a Failure.
+// 64 KiB buffer that reaches the file when it is full, when the caller asks for
+// the blocks that are due, and at the close. An output file replaces the earlier
+// one only when committed whole; an appended file keeps what was handed over
+// before a refusal. Every refusal of the host raises a Failure.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,9 @@ namespace quillbay {
 
 class TextWriter {
  public:
+  // The file is handed whole blocks of this size; the buffer holds many of them.
   static constexpr std::size_t kBlock = 512;
+  static constexpr std::size_t kBuffer = 128 * kBlock;
 
   // files must outlive the writer.
   explicit TextWriter(FileSystem& files);
@@ -39,6 +41,12 @@ class TextWriter {
   void writeZoned(std::string_view text);
   void writeLine(std::string_view text);
   void writeNumber(std::uint64_t count);
+  // Writes out what a writer that handed the file one 512-byte block at a time
+  // would have written by now: every block but the last 1 to 512 bytes
+  // buffered, which wait for more text or the close. A caller that calls this
+  // before the run moves on meets a refusal (a full disk) where such a writer
+  // would have met it.
+  void writeDueBlocks();
   // Writes out the buffer of an output file and puts the file in place of the
   // earlier one, whole. Raises when the host refuses; the new file is then gone
   // and the earlier one stays.
@@ -54,7 +62,7 @@ class TextWriter {
 
  private:
   void put(char byte);
-  void flushBlock();
+  void flushBuffer();
   // Writes what the buffer holds and empties it; when the write fails, closes
   // file before the failure goes on.
   void writeLast(File& file);
@@ -65,7 +73,7 @@ class TextWriter {
   std::unique_ptr<File> file_;
   ReplacementFile* replacement_ = nullptr;  // file_ when it is an output file
   std::string name_;
-  char buffer_[kBlock];
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::uint8_t column_ = 0;  // printable bytes since the last CR, modulo 256
   bool afterLineEnd_ = true;

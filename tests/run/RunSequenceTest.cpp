@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/Failure.h"
 #include "host/StopFlag.h"
@@ -36,6 +38,52 @@ std::string header() {
 }
 
 std::string download(const std::string& name) { return "      * File [" + name + "] sent" + kCrLf; }
+
+// A disk with room for only so many bytes of new files (the report): a write
+// beyond them hands over what fits and is refused, as on a full disk.
+class SmallDisk : public FileSystem {
+ public:
+  SmallDisk(FileSystem& inner, std::size_t room) : inner_(inner), room_(room) {}
+  std::unique_ptr<File> openRead(const DosName& name) override { return inner_.openRead(name); }
+  std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override {
+    return std::make_unique<Replacement>(inner_.createReplacement(name), room_);
+  }
+  void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
+  std::unique_ptr<File> openReadWrite(const DosName& name) override {
+    return inner_.openReadWrite(name);
+  }
+  std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
+  bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
+  char currentDrive() override { return inner_.currentDrive(); }
+  std::vector<std::string> currentDirectory(char drive) override {
+    return inner_.currentDirectory(drive);
+  }
+
+ private:
+  class Replacement : public ReplacementFile {
+   public:
+    Replacement(std::unique_ptr<ReplacementFile> inner, std::size_t room)
+        : inner_(std::move(inner)), room_(room) {}
+    std::size_t read(char* buffer, std::size_t n) override { return inner_->read(buffer, n); }
+    void write(const char* data, std::size_t n) override {
+      const std::size_t fits = std::min(n, room_);
+      inner_->write(data, fits);
+      room_ -= fits;
+      if (fits < n) throw Failure("write", "No space left on device");
+    }
+    void seek(std::uint64_t position) override { inner_->seek(position); }
+    std::uint64_t size() override { return inner_->size(); }
+    void close() override { inner_->close(); }
+    void commit() override { inner_->commit(); }
+
+   private:
+    std::unique_ptr<ReplacementFile> inner_;
+    std::size_t room_;
+  };
+
+  FileSystem& inner_;
+  std::size_t room_;
+};
 
 class RunSequenceTest : public ::testing::Test {
  protected:
@@ -293,6 +341,36 @@ TEST_F(RunSequenceTest, SignalStopsTheRunAndKeepsTheEarlierReport) {
   EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
   EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
   EXPECT_EQ(fs->fileNames().size(), 3u);
+}
+
+TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
+  // The header is 253 bytes and a row of five 9-byte names 67, so the report
+  // holds 521 bytes after the 20 names of ACTIVITY.001 and 1,057 after the 40
+  // of ACTIVITY.002, and the closing part follows the one name of ACTIVITY.003.
+  // The report reaches its file 512 bytes at a time, each block once the byte
+  // after it is written: block 1 once byte 513 is (in ACTIVITY.001), block 2
+  // once byte 1,025 is (in ACTIVITY.002), block 3 in the closing part.
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += download("GAMES.ZIP");
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n002\r\n003\r\n");
+  fs->setFile("ACTIVITY.001", twenty);
+  fs->setFile("ACTIVITY.002", twenty + twenty);
+  fs->setFile("ACTIVITY.003", download("GAMES.ZIP"));
+  fs->setFile("DAILYDL.BBS", "older report");
+  struct Case {
+    std::size_t room;
+    const char* extension;  // the log current when the disk is full
+  } cases[] = {{511, "001"}, {515, "002"}, {1023, "002"}, {1100, "003"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    fs->setFile("QUILLBAY.ERR", "");
+    SmallDisk disk(*fs, c.room);
+    Screen screen(display, clock, stop);
+    EXPECT_EQ(RunSequence(disk, clock, stop, screen, errors).run(), RunSequence::kRouted);
+    EXPECT_EQ(errFile(), errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
+    EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
+    EXPECT_EQ(fs->openFiles(), 0);
+  }
 }
 
 }  // namespace

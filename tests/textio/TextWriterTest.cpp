@@ -169,16 +169,47 @@ TEST_F(TextWriterTest, OutputReplacesTheEarlierFileOnlyWhenCommitted) {
   EXPECT_EQ(files.openFiles(), 0);
 }
 
-TEST_F(TextWriterTest, FullBlocksReachTheFileAsWritingGoesOn) {
-  TextWriter writer(files);
-  writer.openOutput("OUT.TXT");
-  writer.write(std::string(512, 'a'));
-  writer.write("b");
-  writer.commit();
-  EXPECT_EQ(files.file("OUT.TXT"), std::string(512, 'a') + "b");
-  // A full buffer waits for the next byte; the rest goes at the commit.
-  EXPECT_EQ(files.record(), (std::vector<std::string>{"createReplacement C:\\board\\OUT.TXT",
-                                                      "write 512", "write 1", "commit"}));
+TEST_F(TextWriterTest, TheFileGetsTheFullBufferAndTheDueBlocksWhenAsked) {
+  // Each step writes that many bytes, or (0) asks for the due blocks; the bytes
+  // run through the alphabet, so that a block out of place shows.
+  struct Case {
+    const char* label;
+    std::vector<std::size_t> steps;
+    std::vector<std::string> writes;  // the writes that reach the file, the commit's last
+  } cases[] = {
+      {"a byte past a block waits for the commit", {513}, {"write 513"}},
+      {"a full buffer waits for the next byte", {65536, 1}, {"write 65536", "write 1"}},
+      {"due: every block but the last 1 to 512 bytes", {1025, 0}, {"write 1024", "write 1"}},
+      {"a whole last block is kept", {1024, 0}, {"write 512", "write 512"}},
+      {"one block or less is not due", {512, 0, 0}, {"write 512"}},
+      {"nothing buffered", {0}, {}},
+      {"due blocks, more text, due again", {700, 0, 400, 0}, {"write 512", "write 512", "write 76"}},
+      {"a full buffer after due blocks", {600, 0, 65448, 1}, {"write 512", "write 65536", "write 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryFileSystem disk;
+    TextWriter writer(disk);
+    writer.openOutput("OUT.TXT");
+    std::string expected;
+    for (std::size_t step : c.steps) {
+      if (step == 0) {
+        writer.writeDueBlocks();
+        continue;
+      }
+      std::string text;
+      for (std::size_t i = 0; i < step; ++i)
+        text += static_cast<char>('a' + (expected.size() + i) % 26);
+      writer.write(text);
+      expected += text;
+    }
+    writer.commit();
+    EXPECT_EQ(disk.file("OUT.TXT"), expected);
+    std::vector<std::string> writes;
+    for (const std::string& line : disk.record())
+      if (line.rfind("write ", 0) == 0) writes.push_back(line);
+    EXPECT_EQ(writes, c.writes);
+  }
 }
 
 TEST_F(TextWriterTest, RefusedOutputLeavesTheEarlierFile) {
