@@ -29,6 +29,7 @@
 #include "testing/CountingScreenOutput.h"
 #include "testing/FakeClock.h"
 #include "testing/RecordingTerminalSink.h"
+#include "testing/ScriptedKeys.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
@@ -86,7 +87,8 @@ void examineLines(benchmark::State& state, const std::vector<std::string>& lines
 
 void tickWith(benchmark::State& state, ScreenOutput& display, Clock& clock) {
   StopFlag stop;
-  Screen screen(display, clock, stop);
+  ScriptedKeys keys;
+  Screen screen(display, clock, stop, keys);
   ProgressLine line(screen, ProgressLine::Kind::Log);
   line.show("ACTIVITY.001");
   for (auto _ : state) line.tick();
@@ -113,7 +115,8 @@ void scanWith(benchmark::State& state, const Log& generated, ScreenOutput& displ
               Clock& clock) {
   PosixFileSystem files;
   StopFlag stop;
-  Screen screen(display, clock, stop);
+  ScriptedKeys keys;
+  Screen screen(display, clock, stop, keys);
   ClockText clockText(clock);
   ProgressLine reportLine(screen, ProgressLine::Kind::Report);
   ProgressLine logLine(screen, ProgressLine::Kind::Log);

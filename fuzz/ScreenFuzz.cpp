@@ -14,6 +14,7 @@
 #include "console/Screen.h"
 #include "console/ScreenOutput.h"
 #include "testing/FakeClock.h"
+#include "testing/ScriptedKeys.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingDisplay display;
   quillbay::FakeClock clock;
   quillbay::StopFlag stop;
-  quillbay::Screen screen(display, clock, stop);
+  quillbay::ScriptedKeys keys;
+  quillbay::Screen screen(display, clock, stop, keys);
   ScreenModel model;
   std::array<quillbay::Cell, quillbay::kScreenColumns> row25 = screen.cells()[24];
 

@@ -16,6 +16,7 @@
 #include "host/StopFlag.h"
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixFileSystem.h"
+#include "host/posix/PosixKeyWatch.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
 #include "run/CheckRun.h"
@@ -36,11 +37,14 @@ void sayError(const std::string& line) {
 // on a terminal that may have changed size meanwhile.
 class TerminalSuspension : public quillbay::StopFlag::Suspension {
  public:
-  TerminalSuspension(quillbay::TerminalPresenter& presenter, quillbay::FdTerminalSink& terminal)
-      : presenter_(presenter), terminal_(terminal) {}
+  TerminalSuspension(quillbay::TerminalPresenter& presenter, quillbay::FdTerminalSink& terminal,
+                     quillbay::PosixKeyWatch& keys)
+      : presenter_(presenter), terminal_(terminal), keys_(keys) {}
   void suspend() override {
     presenter_.leave();
+    keys_.leave();
     quillbay::PosixSignals::stopHere();
+    keys_.resume();
     const auto [rows, columns] = terminal_.size();
     presenter_.resume(rows, columns);
   }
@@ -48,6 +52,7 @@ class TerminalSuspension : public quillbay::StopFlag::Suspension {
  private:
   quillbay::TerminalPresenter& presenter_;
   quillbay::FdTerminalSink& terminal_;
+  quillbay::PosixKeyWatch& keys_;
 };
 
 }  // namespace
@@ -96,17 +101,20 @@ int main(int argc, char** argv) {
   const auto [rows, columns] = terminal.size();
   TerminalPresenter presenter(terminal, clock, output.drawsScreen(), rows, columns,
                               output.coloured());
-  TerminalSuspension suspension(presenter, terminal);
+  // A key typed at the terminal ends the holds; none reaches the shell.
+  PosixKeyWatch keys(output.drawsScreen());
+  TerminalSuspension suspension(presenter, terminal, keys);
   stop.onSuspend(&suspension);
   // The files tell the presenter before each wait, so that what is drawn
   // reaches the terminal first.
   PosixFileSystem files(presenter);
-  Screen screen(presenter, clock, stop);
+  Screen screen(presenter, clock, stop, keys);
   // Causes, warnings and the report of an unrouted failure wait until the
   // terminal is restored, so that the screen does not draw over them.
   std::ostringstream errors;
   int status = RunSequence(files, clock, stop, screen, errors).run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
+  keys.giveBack();
   stop.onSuspend(nullptr);
   std::cerr << errors.str() << std::flush;
   if (int signal = stop.pending()) PosixSignals::reraise(signal);

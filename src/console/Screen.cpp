@@ -13,13 +13,13 @@ constexpr int kPastEnd = kScreenColumns + 1;
 // A hold sleeps this much past its end so that the first reading after the
 // sleep is already beyond it.
 constexpr std::int64_t kHoldMarginMicros = 1000;
-// A hold wakes this often to look at the stop flag.
+// A hold wakes this often to look at the stop flag and the keys.
 constexpr std::int64_t kStopCheckMicros = 50'000;
 
 }  // namespace
 
-Screen::Screen(ScreenOutput& output, Clock& clock, StopFlag& stop)
-    : output_(output), clock_(clock), stop_(stop) {}
+Screen::Screen(ScreenOutput& output, Clock& clock, StopFlag& stop, KeyWatch& keys)
+    : output_(output), clock_(clock), stop_(stop), keys_(keys) {}
 
 void Screen::clear() {
   for (auto& line : cells_) line.fill(Cell{' ', colour_});
@@ -96,15 +96,16 @@ void Screen::resetTo(int foreground, int background) {
   clear();
 }
 
-void Screen::hold(int seconds) {
+bool Screen::hold(int seconds) {
   const std::int64_t start = clock_.elapsedMicros();
   const std::int64_t length = std::int64_t{seconds} * 1'000'000;
   output_.present(cells_, row_, column_);
   for (;;) {
     stop_.check();
-    if (!output_.shown()) return;
+    if (!output_.shown()) return true;
+    if (keys_.typed()) return false;
     const std::int64_t passed = clock_.elapsedMicros() - start;
-    if (passed > length) return;
+    if (passed > length) return true;
     clock_.sleepMicros(std::min(length - passed + kHoldMarginMicros, kStopCheckMicros));
     output_.present(cells_, row_, column_);
   }

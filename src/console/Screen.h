@@ -12,6 +12,7 @@
 #include "console/Colour.h"
 #include "console/ScreenOutput.h"
 #include "host/Clock.h"
+#include "host/KeyWatch.h"
 #include "host/StopFlag.h"
 
 namespace quillbay {
@@ -20,7 +21,7 @@ class Screen {
  public:
   // output, clock and stop must outlive the screen. The screen starts with every cell
   // blank in 7 on 0, the current colour 7 on 0 and the cursor at row 1, column 1.
-  Screen(ScreenOutput& output, Clock& clock, StopFlag& stop);
+  Screen(ScreenOutput& output, Clock& clock, StopFlag& stop, KeyWatch& keys);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -48,9 +49,10 @@ class Screen {
   void tabTo(int n);
   void resetTo(int foreground, int background);
   // Returns once more than the given seconds have passed on the elapsed clock,
-  // or at once when the output is not shown (or stops being shown). Raises
-  // Interrupted when the stop flag is raised before or while it waits.
-  void hold(int seconds);
+  // or at once when the output is not shown (or stops being shown): true; or
+  // as soon as a key has been typed: false. Raises Interrupted when the stop
+  // flag is raised before or while it waits.
+  bool hold(int seconds);
 
   const Grid& cells() const { return cells_; }
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
@@ -79,6 +81,7 @@ class Screen {
   ScreenOutput& output_;
   Clock& clock_;
   StopFlag& stop_;
+  KeyWatch& keys_;
   Grid cells_{};
   Colour colour_{7, 0};
   int row_ = 1;

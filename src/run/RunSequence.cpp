@@ -124,8 +124,8 @@ void RunSequence::steps() {
   report_.commit();
   closeOpenFiles();
 
-  screen_.hold(3);
-  FarewellBox(screen_).show();
+  // A key typed at the terminal ends the holds and skips the farewell.
+  if (screen_.hold(3)) FarewellBox(screen_).show();
 }
 
 void RunSequence::scanLogs(const LogWalk& walk) {

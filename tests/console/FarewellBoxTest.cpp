@@ -8,6 +8,7 @@
 #include "console/TitleWindow.h"
 #include "testing/FakeClock.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -35,7 +36,8 @@ class FarewellBoxTest : public ::testing::Test {
   FakeClock clock;
   RecordingScreenOutput display;
   StopFlag stop;
-  Screen screen{display, clock, stop};
+  ScriptedKeys keys;
+  Screen screen{display, clock, stop, keys};
 };
 
 TEST_F(FarewellBoxTest, DrawCoversTheStatusBoxAndItsShadowOnly) {

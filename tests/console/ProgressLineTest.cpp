@@ -8,6 +8,7 @@
 #include "console/TitleWindow.h"
 #include "testing/FakeClock.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -51,7 +52,8 @@ class ProgressLineTest : public ::testing::Test {
   FakeClock clock;
   RecordingScreenOutput display;
   StopFlag stop;
-  Screen screen{display, clock, stop};
+  ScriptedKeys keys;
+  Screen screen{display, clock, stop, keys};
   ProgressLine configLine{screen, ProgressLine::Kind::Config};
   ProgressLine logLine{screen, ProgressLine::Kind::Log};
   ProgressLine reportLine{screen, ProgressLine::Kind::Report};

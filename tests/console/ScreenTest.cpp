@@ -9,6 +9,7 @@
 
 #include "testing/FakeClock.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -41,7 +42,8 @@ class ScreenTest : public ::testing::Test {
   FakeClock clock;
   RecordingScreenOutput display;
   StopFlag stop;
-  Screen screen{display, clock, stop};
+  ScriptedKeys keys;
+  Screen screen{display, clock, stop, keys};
 };
 
 TEST_F(ScreenTest, StartsBlankInGreyOnBlackAtTheTopLeft) {
@@ -291,11 +293,40 @@ TEST_F(ScreenTest, HoldLastsMoreThanItsSecondsOnTheElapsedClockAndChangesNothing
 
   ShortSleepClock shortClock;
   RecordingScreenOutput shortDisplay;
-  Screen shortScreen(shortDisplay, shortClock, stop);
+  Screen shortScreen(shortDisplay, shortClock, stop, keys);
   shortScreen.hold(1);
   EXPECT_GT(shortClock.elapsedMicros(), 1'000'000);
   EXPECT_GE(shortClock.sleeps, 3);
   EXPECT_EQ(shortDisplay.presentCalls(), 1 + shortClock.sleeps);  // presented on each wake-up
+}
+
+TEST_F(ScreenTest, HoldEndsAtTheFirstWakeUpAfterAKeyIsTyped) {
+  struct Case {
+    const char* name;
+    std::int64_t keyAt;  // on the elapsed clock, from the start of the hold
+    bool shown;
+    bool lasted;
+    std::int64_t atLeast, atMost;  // the hold's length
+  } cases[] = {
+      {"no key", 1'000'000'000, true, true, 3'000'001, 3'100'000},
+      {"a key typed before the hold", 0, true, false, 0, 0},
+      {"a key typed during the hold", 1'200'000, true, false, 1'200'000, 1'300'000},
+      {"a key where nobody sees the screen", 0, false, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock held;
+    RecordingScreenOutput shown;
+    shown.setShown(c.shown);
+    ScriptedKeys typed(held, c.keyAt);
+    Screen keyed(shown, held, stop, typed);
+    keyed.write("kept");
+    const Grid before = keyed.cells();
+    EXPECT_EQ(keyed.hold(3), c.lasted);
+    EXPECT_GE(held.elapsedMicros(), c.atLeast);
+    EXPECT_LE(held.elapsedMicros(), c.atMost);
+    EXPECT_EQ(shown.lastPresented(), before);
+  }
 }
 
 // A clock on which a signal arrives during the first sleep.
@@ -314,7 +345,7 @@ class SignalDuringSleepClock : public FakeClock {
 
 TEST_F(ScreenTest, HoldEndsAtTheFirstWakeUpAfterAStopSignal) {
   SignalDuringSleepClock signalled(stop);
-  Screen held(display, signalled, stop);
+  Screen held(display, signalled, stop, keys);
   try {
     held.hold(3);
     FAIL() << "the hold did not stop";
@@ -359,7 +390,7 @@ TEST_F(ScreenTest, HoldDoesNotWaitWhereNobodySeesTheScreen) {
 
   RecordingScreenOutput hiding;
   HidingClock hidingClock(hiding);
-  Screen hidden(hiding, hidingClock, stop);
+  Screen hidden(hiding, hidingClock, stop, keys);
   hidden.hold(3);
   EXPECT_EQ(hidingClock.sleeps, 1);
   EXPECT_LE(hidingClock.sleptMicros(), 100'000);

@@ -6,6 +6,7 @@
 #include "console/StatusWindow.h"
 #include "testing/FakeClock.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -15,7 +16,8 @@ class TitleWindowTest : public ::testing::Test {
   FakeClock clock;
   RecordingScreenOutput display;
   StopFlag stop;
-  Screen screen{display, clock, stop};
+  ScriptedKeys keys;
+  Screen screen{display, clock, stop, keys};
 };
 
 TEST_F(TitleWindowTest, StartUpPictureMatchesTheLayoutRowByRow) {

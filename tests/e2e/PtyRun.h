@@ -32,9 +32,13 @@ class PtyRun {
   // environment: extra NAME=value entries, over the test's own environment
   // with TERM=xterm. outputStopped: the terminal's output is stopped by a
   // Ctrl-S typed before the program starts. arguments follow the program's name.
+  // controlling: the program runs in a session of its own with the terminal as
+  // its controlling terminal, so that the keys that make signals (Ctrl-C,
+  // Ctrl-\) make them; a stop there is no stop, as in any orphaned process
+  // group.
   PtyRun(const std::string& program, const std::filesystem::path& directory,
          const std::vector<std::string>& environment = {}, bool outputStopped = false,
-         std::vector<std::string> arguments = {}) {
+         std::vector<std::string> arguments = {}, bool controlling = false) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
@@ -68,16 +72,24 @@ class PtyRun {
     const std::string errPath = (directory / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, slave, 0);
-    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    const std::string slaveName = ::ptsname(master_);
+    if (controlling) {
+      // Opened again in the new session, it becomes its controlling terminal.
+      posix_spawn_file_actions_addclose(&actions, slave);
+      posix_spawn_file_actions_addopen(&actions, 0, slaveName.c_str(), O_RDWR, 0);
+      posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, slave, 0);
+      posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addclose(&actions, master_);
-    posix_spawn_file_actions_addclose(&actions, slave);
+    if (!controlling) posix_spawn_file_actions_addclose(&actions, slave);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, controlling ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
@@ -130,6 +142,30 @@ class PtyRun {
   // Ctrl-S and Ctrl-Q typed at the terminal: its output stops and goes on.
   void stopOutput() { type('\x13'); }
   void resumeOutput() { type('\x11'); }
+  void typeKeys(std::string_view keys) {
+    for (char key : keys) type(key);
+  }
+  // What was typed and is still waiting to be read from the terminal, as a
+  // shell would find it after the program.
+  std::string pendingInput() const {
+    std::string pending;
+    const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) return "<no terminal>";
+    termios before{};
+    ::tcgetattr(slave, &before);
+    termios modes = before;
+    modes.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    ::tcsetattr(slave, TCSANOW, &modes);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(slave, buffer, sizeof buffer)) > 0;) {
+      pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::tcsetattr(slave, TCSANOW, &before);
+    ::close(slave);
+    return pending;
+  }
 
   void signal(int number) { ::kill(pid_, number); }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "ProgramRun.h"
 #include "PtyRun.h"
@@ -37,6 +38,26 @@ class TerminalMannersTest : public ::testing::Test {
   }
   bool reportWritten() const {
     return readWholeFile(scratch.path() / "TODAY.BBS").find("ENGINE.ZIP") != std::string::npos;
+  }
+  // Waits until the report is in place and the first hold has begun.
+  void intoTheHold(PtyRun& run) {
+    ASSERT_TRUE(run.started());
+    for (int i = 0; i < 500 && !reportWritten(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(reportWritten());
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(run.waitExit(0s));
+  }
+  // The terminal's settings are as they were before the run.
+  static ::testing::AssertionResult asTheyWere(PtyRun& run) {
+    const termios now = run.modes();
+    const termios& start = run.startModes();
+    if (now.c_iflag != start.c_iflag || now.c_oflag != start.c_oflag ||
+        now.c_lflag != start.c_lflag || now.c_cc[VMIN] != start.c_cc[VMIN] ||
+        now.c_cc[VTIME] != start.c_cc[VTIME]) {
+      return ::testing::AssertionFailure() << "lflag " << std::hex << now.c_lflag << " was "
+                                           << start.c_lflag;
+    }
+    return ::testing::AssertionSuccess();
   }
 
   ScratchDir scratch;
@@ -112,6 +133,59 @@ TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
     }
     EXPECT_EQ(colour, c.coloured);
   }
+}
+
+TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"a letter", "q", 0},
+      {"an arrow key", "\x1b[A", 0},
+      {"Ctrl-C keeps its signal", "\x03", 128 + SIGINT},
+      {"Ctrl-\\ keeps its signal", "\x1c", 128 + SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(scratch.path() / "TODAY.BBS");
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, false, {}, true);
+    intoTheHold(run);
+    // Meanwhile: no line editing and no echo; signals and flow control as they were.
+    const termios during = run.modes();
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(during.c_lflag & ISIG, run.startModes().c_lflag & ISIG);
+    EXPECT_EQ(during.c_iflag, run.startModes().c_iflag);
+    run.typeKeys("typed while it held");  // before the key, from another key
+    const auto typed = PtyRun::Clock::now();
+    run.typeKeys(c.keys);
+    const std::optional<int> status = run.waitExit(2s);
+    const double took = Seconds(PtyRun::Clock::now() - typed).count();
+    ASSERT_TRUE(status) << "the holds went on after the key";
+    EXPECT_EQ(*status, c.status);
+    EXPECT_LT(took, 0.3);
+    const std::string bytes = run.output();
+    EXPECT_EQ(bytes.find("Thank You"), std::string::npos) << "the farewell was shown";
+    EXPECT_TRUE(bytes.ends_with("\x1b[?1049l"));
+    EXPECT_TRUE(asTheyWere(run));
+    EXPECT_EQ(run.pendingInput(), "");
+    EXPECT_TRUE(reportWritten());
+  }
+}
+
+TEST_F(TerminalMannersTest, CtrlDIsNoKeyAndAKeyEndsTheFarewell) {
+  PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, false, {}, true);
+  const auto start = PtyRun::Clock::now();
+  intoTheHold(run);
+  run.typeKeys("\x04");
+  ASSERT_TRUE(run.waitForOutput("Thank You For Using QUILLBAY", 4s));
+  EXPECT_GE(Seconds(PtyRun::Clock::now() - start).count(), 3.0);
+  const auto typed = PtyRun::Clock::now();
+  run.typeKeys(" ");
+  EXPECT_EQ(run.waitExit(2s), std::optional<int>(0));
+  EXPECT_LT(Seconds(PtyRun::Clock::now() - typed).count(), 0.3);
+  EXPECT_TRUE(asTheyWere(run));
+  EXPECT_EQ(run.pendingInput(), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "report/ReportWriter.h"
 #include "testing/FakeClock.h"
 #include "testing/MemoryFileSystem.h"
+#include "testing/ScriptedKeys.h"
 #include "testing/TickCounter.h"
 
 #include <string>
@@ -25,7 +26,8 @@ struct ReportRig {
   FakeClock clock;
   TickCounter display;
   StopFlag stop;
-  Screen screen{display, clock, stop};
+  ScriptedKeys keys;
+  Screen screen{display, clock, stop, keys};
   ProgressLine reportLine{screen, ProgressLine::Kind::Report};
   std::string reportBase = "DAILYDL";
   std::string time12 = "3:45pm";

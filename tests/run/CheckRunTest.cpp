@@ -13,6 +13,7 @@
 #include "testing/FakeClock.h"
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -129,7 +130,8 @@ TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
     clock.set({1992, 3, 7, 6, 5, 0, 0});
     StopFlag stop;
     RecordingScreenOutput display;
-    Screen screen(display, clock, stop);
+    ScriptedKeys keys;
+    Screen screen(display, clock, stop, keys);
     std::ostringstream runErrors;
     EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), c.status);
     std::ostringstream out;

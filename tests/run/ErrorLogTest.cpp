@@ -9,6 +9,7 @@
 #include "testing/FakeClock.h"
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -59,7 +60,8 @@ TEST(ErrorLogTest, EveryRecordIsTwoWholeLinesOnLinesOfTheirOwn) {
     ClockText clockText(clock);
     RecordingScreenOutput display;
     StopFlag stop;
-    Screen screen(display, clock, stop);
+    ScriptedKeys keys;
+    Screen screen(display, clock, stop, keys);
     ErrorLog(files, clockText, screen).append(c.message);
     EXPECT_EQ(files.file("QUILLBAY.ERR"), c.after);
     EXPECT_EQ(files.openFiles(), 0);

@@ -20,6 +20,7 @@
 #include "testing/FaultyFileSystem.h"
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
+#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
@@ -125,7 +126,8 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   FakeClock clock({1994, 6, 15, 21, 30, 0, 0});
   RecordingScreenOutput display;
   StopFlag stop;
-  Screen screen(display, clock, stop);
+  ScriptedKeys keys;
+  Screen screen(display, clock, stop, keys);
   std::ostringstream errors;
   {
     RunSequence sequence(faulty, clock, stop, screen, errors);

@@ -16,6 +16,7 @@
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
 #include "testing/RecordingTerminalSink.h"
+#include "testing/ScriptedKeys.h"
 #include "testing/SignallingScreenOutput.h"
 #include "testing/TerminalModel.h"
 
@@ -90,12 +91,13 @@ class RunSequenceTest : public ::testing::Test {
   RunSequenceTest() { clock.set({1992, 3, 7, 6, 5, 0, 0}); }
 
   int run() {
-    Screen screen(display, clock, stop);
+    Screen screen(display, clock, stop, *keys);
     RunSequence sequence(*fs, clock, stop, screen, errors);
     int status = sequence.run();
     finalRow = screen.cursorRow();
     finalColumn = screen.cursorColumn();
     finalColour = screen.colour();
+    farewell = screen.cell(13, 26) == Cell{'T', Colour{14, 4}};
     blank = true;
     for (const auto& row : screen.cells())
       for (const Cell& cell : row)
@@ -109,11 +111,13 @@ class RunSequenceTest : public ::testing::Test {
   FakeClock clock;
   StopFlag stop;
   RecordingScreenOutput display;
+  std::unique_ptr<ScriptedKeys> keys = std::make_unique<ScriptedKeys>();
   std::ostringstream errors;
   int finalRow = 0;
   int finalColumn = 0;
   Colour finalColour;
   bool blank = false;
+  bool farewell = false;  // the farewell box was drawn and is still seen
 };
 
 TEST_F(RunSequenceTest, EachRouteWritesItsMessageAndLeavesTheEarlierReport) {
@@ -258,6 +262,20 @@ TEST_F(RunSequenceTest, FinishedRunWritesTheWholeReportAndHoldsFiveSeconds) {
   EXPECT_EQ(fs->openFiles(), 0);
 }
 
+TEST_F(RunSequenceTest, AKeyTypedDuringTheHoldsEndsThemAndSkipsTheFarewell) {
+  fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  fs->setFile("ACTIVITY.001", "hello\r\n" + download("LAST.ZIP"));
+  keys = std::make_unique<ScriptedKeys>(clock, 1'000'000);  // a second into the first hold
+  EXPECT_EQ(run(), RunSequence::kFinished);
+  EXPECT_NE(fs->file("DAILYDL.BBS").find("LAST.ZIP"), std::string::npos);
+  EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
+  EXPECT_GE(clock.sleptMicros(), 1'000'000);
+  EXPECT_LT(clock.sleptMicros(), 1'100'000);
+  EXPECT_FALSE(farewell);
+  EXPECT_FALSE(blank);  // the finished screen, until the terminal is given back
+  EXPECT_EQ(fs->openFiles(), 0);
+}
+
 TEST_F(RunSequenceTest, OnSlowFilesTheTerminalShowsEveryChangeBeforeEachWait) {
   fs->setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n002\r\n");
   std::string log;
@@ -266,7 +284,7 @@ TEST_F(RunSequenceTest, OnSlowFilesTheTerminalShowsEveryChangeBeforeEachWait) {
   fs->setFile("ACTIVITY.002", "hello\r\n");
   RecordingTerminalSink sink;
   TerminalPresenter presenter(sink, clock, true, kScreenRows, kScreenColumns);
-  Screen screen(presenter, clock, stop);
+  Screen screen(presenter, clock, stop, *keys);
   // Each file operation keeps the run waiting a second and a half; the real
   // file system tells the presenter before each, and so does this one.
   FaultyFileSystem slow(*fs);
@@ -334,7 +352,7 @@ TEST_F(RunSequenceTest, SignalStopsTheRunAndKeepsTheEarlierReport) {
   fs->setFile("ACTIVITY.001", log);
   // Stop during the scan of the log, once some name rows have been written.
   SignallingScreenOutput signalling(stop, 15, 400);
-  Screen screen(signalling, clock, stop);
+  Screen screen(signalling, clock, stop, *keys);
   RunSequence sequence(*fs, clock, stop, screen, errors);
   EXPECT_EQ(sequence.run(), 128 + 15);
   EXPECT_EQ(fs->openFiles(), 0);
@@ -365,7 +383,7 @@ TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
     SCOPED_TRACE(c.room);
     fs->setFile("QUILLBAY.ERR", "");
     SmallDisk disk(*fs, c.room);
-    Screen screen(display, clock, stop);
+    Screen screen(display, clock, stop, *keys);
     EXPECT_EQ(RunSequence(disk, clock, stop, screen, errors).run(), RunSequence::kRouted);
     EXPECT_EQ(errFile(), errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
     EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
