@@ -2,7 +2,14 @@
 // Debian package, and runs the installed programs from there.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ProgramRun.h"
@@ -100,6 +107,105 @@ TEST_F(InstallTest, InstalledUnitsPassSystemdVerify) {
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
   // Unknown keys and unparsable values are only warnings to verify.
   EXPECT_EQ(verify.err.find("quillbay@"), std::string::npos) << verify.err;
+
+  // The sandbox rates 3.0 or less of systemd's 10 ("OK" or better).
+  const ProgramRun security = ProgramRun::of(
+      {"systemd-analyze", "security", "--offline=yes", "--threshold=30",
+       (units / "quillbay@bbs.service").string()},
+      prefix.path());
+  EXPECT_EQ(security.status, 0) << security.out << security.err;
+}
+
+// The value of the first "key=" line of a unit, or "".
+std::string unitSetting(const std::string& unit, const std::string& key) {
+  const std::size_t at = unit.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return unit.substr(from, unit.find('\n', from) - from);
+}
+
+// Runs a program as the service's sandbox would, as far as it can be had
+// without systemd: the whole file system read-only but the board directory, an
+// empty /tmp, no network, no new privileges, only the capabilities of the
+// unit's bounding set and its umask. Arguments: the board, the bounding set
+// for setpriv, the umask, then the program.
+constexpr const char* kSandbox = R"(set -e
+board=$1 caps=$2 mask=$3
+shift 3
+mount --bind "$board" "$board"
+for m in $(awk '{print $5}' /proc/self/mountinfo | sort -u); do
+  case $m in
+    "$board" | /proc | /proc/* | /sys | /sys/* | /dev | /dev/*) ;;
+    *) mount -o remount,bind,ro "$m" 2>/dev/null || true ;;
+  esac
+done
+mount -t tmpfs -o mode=1777 tmpfs /tmp
+if touch "$board/../outside" 2>/dev/null; then echo "sandbox: writable outside the board" >&2; exit 99; fi
+cd "$board"
+umask "$mask"
+exec setpriv --no-new-privs --inh-caps=-all --bounding-set="$caps" -- "$@"
+)";
+
+// The service's sandbox cannot be run here without a running systemd, so the
+// program runs in its reproducible parts (see kSandbox): it needs to write
+// nothing but the board directory, on a board of root's and on a private one
+// of another user's, with the capabilities the unit leaves it.
+TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the sandbox needs root";
+  if (!haveProgram("unshare") || !haveProgram("setpriv")) GTEST_SKIP() << "no unshare or setpriv";
+  const ScratchDir prefix;
+  installInto(prefix.path());
+  const std::string unit = readWholeFile(prefix.path() / "lib/systemd/system/quillbay@.service");
+  std::string caps = "-all";
+  std::istringstream names(unitSetting(unit, "CapabilityBoundingSet"));
+  for (std::string name; names >> name;) {
+    ASSERT_TRUE(name.starts_with("CAP_")) << name;
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return std::tolower(c); });
+    caps += ",+" + name.substr(4);
+  }
+  const std::string mask = unitSetting(unit, "UMask");
+  ASSERT_EQ(mask, "0077");
+
+  // Not under /tmp, which the sandbox replaces.
+  std::string pattern = (fs::path(QUILLBAY_BUILD_DIR) / "sandbox.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path boards = pattern;
+  struct Removed {
+    fs::path path;
+    ~Removed() { fs::remove_all(path); }
+  } removed{boards};
+  const auto board = [&](const std::string& name, const std::string& config) {
+    const fs::path dir = boards / name;
+    fs::create_directory(dir);
+    for (const char* log : {"activity.001", "ACTIVITY.002", "ACTIVITY.003"}) {
+      fs::copy_file(fs::path(QUILLBAY_SOURCE_DIR) / "examples" / log, dir / log);
+    }
+    std::ofstream(dir / "QUILLBAY.DAT", std::ios::binary) << config;
+    return dir;
+  };
+  const auto run = [&](const fs::path& dir) {
+    return ProgramRun::of({"unshare", "--mount", "--net", "--propagation", "private", "sh", "-c",
+                           kSandbox, "sandbox", dir.string(), caps, mask, QUILLBAY_BINARY},
+                          dir);
+  };
+
+  const fs::path own = board("own", "DAILYDL\r\n001,002,003\r\n");
+  const ProgramRun ownRun = run(own);
+  EXPECT_EQ(ownRun.status, 0) << ownRun.err;
+  EXPECT_EQ(fs::status(own / "DAILYDL.BBS").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  const fs::path others = board("others", "DAILYDL\r\n001,002,003\r\n");
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(others)) {
+    ASSERT_EQ(::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  ASSERT_EQ(::chown(others.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  fs::permissions(others, fs::perms::owner_all);
+  const ProgramRun othersRun = run(others);
+  EXPECT_EQ(othersRun.status, 0) << othersRun.err;
+  EXPECT_TRUE(fs::is_regular_file(others / "DAILYDL.BBS"));
 }
 
 TEST_F(InstallTest, DebianPackage) {
