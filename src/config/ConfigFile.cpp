@@ -24,4 +24,19 @@ void ConfigFile::readExtensions(std::span<std::string> extensionList, Progress& 
   }
 }
 
+ConfigFile::Ignored ConfigFile::readIgnoredFields() {
+  Ignored ignored;
+  try {
+    while (!reader_.atEnd()) {
+      std::string field = reader_.readField();
+      if (field.empty()) continue;
+      ++ignored.count;
+      if (ignored.first.size() < Ignored::kNamed) ignored.first.push_back(std::move(field));
+    }
+  } catch (const Failure&) {
+    return {};
+  }
+  return ignored;
+}
+
 }  // namespace quillbay

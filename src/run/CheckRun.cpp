@@ -8,9 +8,11 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
+#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/RunContext.h"
+#include "run/RunWarning.h"
 #include "run/SilentProgress.h"
 #include "textio/NameRules.h"
 
@@ -50,8 +52,10 @@ void CheckRun::steps() {
   try {
     phase_ = RunPhase::ConfigPath;
     reportBase = config.readReportBase();
+    warn(RunWarning::blankEnd(files_, reportBase));
     phase_ = RunPhase::ExtensionsAndFirstLog;
     config.readExtensions(extensions, silent);
+    warn(RunWarning::ignoredFields(config.readIgnoredFields()));
     config.close();
   } catch (const Failure&) {
     warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
@@ -64,12 +68,14 @@ void CheckRun::steps() {
   currentExtension_ = walk.slots().front().extension;
   checkReport(reportBase, walk);
 
-  // The names go nowhere: the log's counts are all the check tells of them.
-  class Names final : public DownloadSink {
-    void addName(std::string_view) override {}
-  } names;
+  // The names go nowhere but to their warnings: the log's counts are all the
+  // check tells of them.
+  AtSignNames names(nullptr, [this](const std::string& line) { warn(line); });
   ActivityLog log(files_, stop_, silent, names);
-  for (const LogWalk::Slot& slot : walk.slots()) checkLog(log, slot);
+  for (const LogWalk::Slot& slot : walk.slots()) {
+    names.setLog(slot.name);
+    checkLog(log, slot);
+  }
   tell("a run would finish: " + counted(downloads_, "download") + " in " + counted(logs_, "log"));
 }
 

@@ -6,6 +6,7 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "run/FailureCause.h"
+#include "run/RunWarning.h"
 
 namespace quillbay {
 
@@ -30,7 +31,8 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       context_(screen),
       config_(files, stop),
       report_(files, clockText_, context_.reportLine),
-      log_(files, stop, context_.logLine, report_),
+      atSigns_(&report_, [this](const std::string& line) { say(line); }),
+      log_(files, stop, context_.logLine, atSigns_),
       errorLog_(files, clockText_, screen),
       lineEnds_(files) {}
 
@@ -104,9 +106,11 @@ void RunSequence::steps() {
 
   context_.RunPhase = RunPhase::ConfigPath;
   context_.ReportBase = config_.readReportBase();
+  warn(RunWarning::blankEnd(files_, context_.ReportBase));
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
   config_.readExtensions(context_.ExtensionList, context_.configLine);
+  warn(RunWarning::ignoredFields(config_.readIgnoredFields()));
   context_.configLine.markDone();
   config_.close();
   warnAboutLineEnds();
@@ -135,6 +139,7 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     context_.CurrentExtension = slot.extension;
     log_.open(slot.extension);
     context_.RunPhase = RunPhase::LogScan;
+    atSigns_.setLog(slot.name);
     log_.scan();
     report_.writeDueBlocks();
     context_.DownloadTotal += log_.counts().downloads;

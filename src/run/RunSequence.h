@@ -15,6 +15,7 @@
 #include "host/StopFlag.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
+#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/RunContext.h"
@@ -64,6 +65,7 @@ class RunSequence {
   RunContext context_;
   ConfigFile config_;
   ReportWriter report_;
+  AtSignNames atSigns_;
   ActivityLog log_;
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;

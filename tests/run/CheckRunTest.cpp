@@ -160,6 +160,80 @@ TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
   }
 }
 
+TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
+  const std::string kWarning = "quillbay: warning: ";
+  const std::string sent = "      * File [ONE.ZIP] sent" + kCrLf;
+  std::string slots;
+  for (int i = 0; i < 25; ++i) slots += "001" + kCrLf;
+  std::string eleven;
+  for (int i = 126; i <= 136; ++i) eleven += std::to_string(i) + ",";
+  const std::string atSign = "; the host may take its @ as the start of a display code, and the "
+                             "report keeps the name as it is";
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string log;
+    std::string report;  // the report's name
+    std::string warnings;
+  } cases[] = {
+      {"two fields after the 25th", "DAILYDL" + kCrLf + slots + "126,  127" + kCrLf, sent,
+       "DAILYDL.BBS",
+       kWarning + "QUILLBAY.DAT has 2 fields after the 25th, which are ignored: \"126\", \"127\"\n"},
+      {"one, quoted, after blanks",
+       "DAILYDL" + kCrLf + slots + "  ,\t" + kCrLf + "\"1 2\"" + kCrLf + "\x1a" + "127", sent,
+       "DAILYDL.BBS",
+       kWarning + "QUILLBAY.DAT has 1 field after the 25th, which is ignored: \"1 2\"\n"},
+      {"eleven after the 25th", "DAILYDL" + kCrLf + slots + eleven, sent, "DAILYDL.BBS",
+       kWarning + "QUILLBAY.DAT has 11 fields after the 25th, which are ignored: \"126\", "
+                  "\"127\", \"128\", \"129\", \"130\", \"131\", \"132\", \"133\" and 3 more\n"},
+      {"only blanks after the 25th", "DAILYDL" + kCrLf + slots + "   " + kCrLf + " , " + kCrLf,
+       sent, "DAILYDL.BBS", ""},
+      {"a field after the 25th that cannot be read",
+       "DAILYDL" + kCrLf + slots + "126" + kCrLf + std::string(40000, 'x') + kCrLf, sent,
+       "DAILYDL.BBS", ""},
+      {"a report base that ends in a blank", "NIGHTDL " + kCrLf + "001" + kCrLf, sent,
+       "NIGHTDL .BBS",
+       kWarning + "the report base \"NIGHTDL \" in QUILLBAY.DAT ends in a blank, which stays in "
+                  "the report's name: \"NIGHTDL .BBS\"\n"},
+      {"a base of two blanks", "  " + kCrLf + "001" + kCrLf, sent, "  .BBS",
+       kWarning + "the report base \"  \" in QUILLBAY.DAT ends in 2 blanks, which stay in the "
+                  "report's name: \"  .BBS\"\n"},
+      {"names with an @, each once",
+       "DAILYDL" + kCrLf + "001" + kCrLf,
+       "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [A@B] sent" + kCrLf +
+           "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [@\x1b[2J] sent" + kCrLf,
+       "DAILYDL.BBS",
+       kWarning + "ACTIVITY.001 has a download named \"@CLS@X.ZIP\"" + atSign + "\n" + kWarning +
+           "ACTIVITY.001 has a download named \"A@B\"" + atSign + "\n" + kWarning +
+           "ACTIVITY.001 has a download named \"@\\x1b[2J\"" + atSign + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem board;
+    MemoryFileSystem checked;
+    for (MemoryFileSystem* files : {&board, &checked}) {
+      files->setFile("QUILLBAY.DAT", c.config);
+      files->setFile("ACTIVITY.001", c.log);
+    }
+    FakeClock clock;
+    StopFlag stop;
+    RecordingScreenOutput display;
+    Screen screen(display, clock, stop);
+    std::ostringstream runErrors;
+    EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), RunSequence::kFinished);
+    EXPECT_EQ(runErrors.str(), c.warnings);
+    ASSERT_TRUE(board.hasFile(c.report));
+    if (c.log != sent) {
+      const std::string names = "@CLS@X.ZIP    A@B           @CLS@X.ZIP    @\x1b[2J";
+      EXPECT_NE(board.file(c.report).find(names), std::string::npos) << "the names as they are";
+    }
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(CheckRun(checked, stop, out, errors).run(), 0) << out.str();
+    EXPECT_EQ(errors.str(), c.warnings);
+  }
+}
+
 TEST(CheckRunTest, StopSignalEndsTheCheck) {
   MemoryFileSystem files;
   files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");

@@ -1,0 +1,57 @@
+#include "run/RunWarning.h"
+
+#include "host/Failure.h"
+#include "report/ReportWriter.h"
+#include "scan/LogWalk.h"
+#include "textio/NameRules.h"
+
+namespace quillbay {
+
+namespace {
+
+const std::string kWarning = "quillbay: warning: ";
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
+  if (ignored.count == 0) return {};
+  std::string line = kWarning + std::string(ConfigFile::kName) + " has " +
+                     std::to_string(ignored.count) +
+                     (ignored.count == 1 ? " field" : " fields") + " after the " +
+                     std::to_string(LogWalk::kSlots) + "th, which " +
+                     (ignored.count == 1 ? "is" : "are") + " ignored: ";
+  for (std::size_t i = 0; i < ignored.first.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += quoted(ignored.first[i]);
+  }
+  if (ignored.count > ignored.first.size()) {
+    line += " and " + std::to_string(ignored.count - ignored.first.size()) + " more";
+  }
+  return line;
+}
+
+std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase) {
+  const std::size_t kept = reportBase.find_last_not_of(' ');
+  const std::size_t blanks = reportBase.size() - (kept == std::string_view::npos ? 0 : kept + 1);
+  if (blanks == 0) return {};
+  try {
+    NameRules::canonical(ReportWriter::fileName(reportBase), files, "create");
+  } catch (const Failure&) {
+    return {};
+  }
+  return kWarning + "the report base " + quoted(reportBase) + " in " +
+         std::string(ConfigFile::kName) + " ends in " +
+         (blanks == 1 ? std::string("a blank, which stays")
+                      : std::to_string(blanks) + " blanks, which stay") +
+         " in the report's name: " + quoted(ReportWriter::fileName(reportBase));
+}
+
+std::string RunWarning::atSign(std::string_view logName, std::string_view name) {
+  return kWarning + std::string(logName) + " has a download named " + quoted(name) +
+         "; the host may take its @ as the start of a display code, and the report keeps the "
+         "name as it is";
+}
+
+}  // namespace quillbay
