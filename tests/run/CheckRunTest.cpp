@@ -218,7 +218,8 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
     FakeClock clock;
     StopFlag stop;
     RecordingScreenOutput display;
-    Screen screen(display, clock, stop);
+    ScriptedKeys keys;
+    Screen screen(display, clock, stop, keys);
     std::ostringstream runErrors;
     EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), RunSequence::kFinished);
     EXPECT_EQ(runErrors.str(), c.warnings);
