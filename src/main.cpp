@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   StopFlag stop;
   PosixSignals::install(stop);
   if (line.action() == CommandLine::Action::Check) {
-    PosixFileSystem files;
+    PosixFileSystem files(stop, nullptr);
     int status = CheckRun(files, stop, std::cout, std::cerr).run();
     std::cout << std::flush;
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   stop.onSuspend(&suspension);
   // The files tell the presenter before each wait, so that what is drawn
   // reaches the terminal first.
-  PosixFileSystem files(presenter);
+  PosixFileSystem files(stop, &presenter);
   Screen screen(presenter, clock, stop, keys);
   // Causes, warnings and the report of an unrouted failure wait until the
   // terminal is restored, so that the screen does not draw over them.

@@ -1,22 +1,52 @@
 #include "run/FailureCause.h"
 
+#include <vector>
+
 #include "host/Failure.h"
+#include "host/PrintableText.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
 
+std::string FailureCause::shortened(std::string_view bytes, std::size_t limit) {
+  std::string escaped = PrintableText::escape(bytes);
+  if (escaped.size() <= limit) return escaped;
+  // Each byte's escaped form is whole or left out.
+  std::vector<std::string> units;
+  units.reserve(bytes.size());
+  for (char byte : bytes) units.push_back(PrintableText::escape(std::string_view(&byte, 1)));
+  const std::size_t room = limit > 3 ? limit - 3 : 0;
+  std::string head;
+  std::size_t first = 0;
+  while (first < units.size() && head.size() + units[first].size() <= room - room / 2)
+    head += units[first++];
+  std::string tail;
+  std::size_t last = units.size();
+  while (last > first && head.size() + tail.size() + units[last - 1].size() <= room)
+    tail.insert(0, units[--last]);
+  return head + "..." + tail;
+}
+
 std::string FailureCause::of(const std::exception& failure) {
   const auto* known = dynamic_cast<const Failure*>(&failure);
-  if (known == nullptr) return failure.what();
-  std::string text = "cannot " + known->operation() + ": ";
-  if (!known->hostPath().empty()) text += known->hostPath() + ": ";
-  return text + known->reason();
+  if (known == nullptr) return shortened(failure.what(), kReasonLimit);
+  std::string text = "cannot " + shortened(known->operation()) + ": ";
+  if (!known->hostPath().empty()) text += shortened(known->hostPath()) + ": ";
+  return text + shortened(known->reason(), kReasonLimit);
 }
 
 std::string FailureCause::routed(const std::exception& failure, std::string_view message,
                                  std::string_view note) {
-  return "quillbay: " + of(failure) + std::string(note) + " (recorded in QUILLBAY.ERR as \"" +
-         std::string(message) + "\")";
+  return shortened("quillbay: " + of(failure) + std::string(note) +
+                       " (recorded in QUILLBAY.ERR as \"" + shortened(message) + "\")",
+                   kLineLimit);
+}
+
+std::string FailureCause::unrecorded(const std::exception& routeFailure, std::string_view message,
+                                     const std::exception& failure) {
+  return shortened("quillbay: could not record the failure in QUILLBAY.ERR (" + of(routeFailure) +
+                       "); the run failed with: " + shortened(message) + " (" + of(failure) + ")",
+                   kLineLimit);
 }
 
 std::string FailureCause::cutNote(const std::exception& failure,
@@ -28,7 +58,7 @@ std::string FailureCause::cutNote(const std::exception& failure,
   for (std::string_view name : names) {
     for (const auto& [given, dos] : NameRules::cutParts(name)) {
       if (dos == last) {
-        return "; \"" + given + "\" is read as " + dos +
+        return "; \"" + shortened(given) + "\" is read as " + shortened(dos) +
                " (a DOS name keeps eight characters before its point and three after it)";
       }
     }

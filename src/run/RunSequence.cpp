@@ -51,13 +51,17 @@ int RunSequence::run() {
 
 int RunSequence::routeFailure(const std::exception& failure) {
   if (context_.RunPhase == RunPhase::Startup) {
-    say("quillbay: " + FailureCause::of(failure));
+    say(FailureCause::shortened("quillbay: " + FailureCause::of(failure),
+                                FailureCause::kLineLimit));
     closeQuietly();
     return kUnrouted;
   }
   const std::string message =
       ErrorLog::recordText(ErrorLog::messageFor(context_.RunPhase, context_.CurrentExtension));
   warnAboutLineEnds();
+  // The new report goes first: on a full disk the space it held is what the
+  // record needs.
+  ignoringFailure([this] { report_.close(); });
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
     say(FailureCause::routed(failure, message,
@@ -69,8 +73,7 @@ int RunSequence::routeFailure(const std::exception& failure) {
     closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& routeFailure) {
-    say("quillbay: could not record the failure in QUILLBAY.ERR (" + FailureCause::of(routeFailure) +
-        "); the run failed with: " + message + " (" + FailureCause::of(failure) + ")");
+    say(FailureCause::unrecorded(routeFailure, message, failure));
     closeQuietly();
     return kUnrouted;
   }

@@ -199,6 +199,22 @@ TEST_F(RunSequenceTest, LaterFailureLeavesNoReportWhereThereWasNone) {
   EXPECT_EQ(fs->fileNames().size(), 3u);
 }
 
+TEST_F(RunSequenceTest, TheNewReportIsThrownAwayBeforeTheRecordIsAppended) {
+  // On a full disk the space the new report holds is what the record needs.
+  for (const char* config : {"DAILYDL\r\n001\r\n", "DAILYDL\r\n002,001\r\n"}) {
+    SCOPED_TRACE(config);
+    fs = std::make_unique<MemoryFileSystem>();
+    fs->setFile("QUILLBAY.DAT", config);
+    fs->setFile("ACTIVITY.002", download("ONE.ZIP"));
+    EXPECT_EQ(run(), RunSequence::kRouted);
+    std::vector<std::string> order;
+    for (const std::string& line : fs->record()) {
+      if (line == "discard" || line.starts_with("openReadWrite")) order.push_back(line);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"discard", "openReadWrite C:\\board\\QUILLBAY.ERR"}));
+  }
+}
+
 TEST_F(RunSequenceTest, AReportThatWouldReplaceAFileTheRunReadsFailsBeforeAnythingIsWritten) {
   // ACTIVITY as the base and BBS as a later extension: the report would be the
   // log of slot 2, or a log listed after an empty slot, which the run never

@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include "host/Failure.h"
+#include "host/posix/FileAttributes.h"
 #include "host/posix/FoldedName.h"
 
 namespace quillbay {
@@ -187,7 +191,7 @@ class Descriptor {
 int openAt(int directory, const char* entry, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::openat(directory, entry, flags | O_CLOEXEC, mode);
+    fd = ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -260,25 +264,36 @@ Place locate(const DosName& name, const std::string& what) {
   return place;
 }
 
-// The error, 0 when none, that makes an open descriptor unusable as a file:
-// anything but a regular file is refused. Clears O_NONBLOCK on the way.
-int checkRegular(int fd) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return errno;
-  if (S_ISDIR(status.st_mode)) return EISDIR;
-  if (!S_ISREG(status.st_mode)) return EINVAL;
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
-  return 0;
+// Why what stands under a name is not a file to open, or nullptr for a
+// regular file.
+const char* notAFile(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return nullptr;
+  if (S_ISDIR(status.st_mode)) return "Is a directory";
+  if (S_ISFIFO(status.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    return "it is a device, not a regular file";
+  return "it is not a regular file";
 }
 
-// Waits for an exclusive lock on the file. The lock belongs to this open file
-// description and goes with its close, whatever else the process opens.
-int lockWhole(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
+// Whether a lock refusal says that the file system has no locks at all (a
+// network file system without its lock service).
+bool locksRefused(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// "10 seconds", "0.3 seconds".
+std::string seconds(std::chrono::milliseconds wait) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g second%s", static_cast<double>(wait.count()) / 1000,
+                wait.count() == 1000 ? "" : "s");
+  return text;
+}
+
+// The system's lease-break time: how long the kernel lets a lease holder take
+// before it ends the lease itself.
+std::chrono::milliseconds leaseBreakTime() {
+  long value = 0;
+  std::ifstream times("/proc/sys/fs/lease-break-time");
+  if (!(times >> value) || value < 0) value = 45;
+  return std::chrono::seconds(value);
 }
 
 // The new file of a replacement: a temporary entry beside the file it replaces,
@@ -310,6 +325,17 @@ class PosixReplacementFile : public ReplacementFile {
     // for a killed run's leftover until it has its new name.
     tell(notice_);
     int error = 0;
+    // Only the complete file is opened to those the earlier one was open to.
+    std::string refused = giveEarlierAttributes(fd);
+    if (!refused.empty()) {
+      error = errno;
+      ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+      ::close(fd);
+      throw Failure("replace " + name_,
+                    "the new file cannot be given the earlier file's " + refused + ": " +
+                        hostReason(error),
+                    path_);
+    }
     if (::fsync(fd) != 0) error = errno;
     if (error == 0 &&
         ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), entry_.c_str()) != 0)
@@ -325,6 +351,23 @@ class PosixReplacementFile : public ReplacementFile {
   }
 
  private:
+  // Gives fd what decides who may use the file that it replaces, as that file
+  // stands now, or what a new file gets when none stands there. Returns what
+  // could not be given ("group"), errno set, or an empty text.
+  std::string giveEarlierAttributes(int fd) {
+    FileAttributes attributes = FileAttributes::fresh();
+    struct stat earlier {};
+    // A name that became something else meanwhile is renamed over as a new one.
+    const int found = ::fstatat(directory_.get(), entry_.c_str(), &earlier, AT_SYMLINK_NOFOLLOW);
+    if (found == 0 && S_ISREG(earlier.st_mode)) {
+      Descriptor named(openAt(directory_.get(), entry_.c_str(), kWalk | O_NOFOLLOW));
+      if (named.get() < 0 || !attributes.readFrom(named.get())) return "attributes";
+    } else if (found != 0 && errno != ENOENT) {
+      return "attributes";
+    }
+    return attributes.applyTo(fd);
+  }
+
   // Never raises: the new file is thrown away, whatever the host says.
   void discard() {
     if (finished_) return;
@@ -433,46 +476,96 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   Place place = locate(name, what);
   if (!place.exists && !mayCreate) throw Failure(what, hostReason(ENOENT), place.path);
 
-  // O_NONBLOCK keeps an open of a FIFO or device from waiting; a regular file
-  // ignores it, and anything else is refused below.
-  int fd = openAt(place.directory.get(), place.entry.c_str(), flags | O_NONBLOCK, 0666);
-  if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0)
-    throw Failure(what, kLinkRefused, place.path);
-  if (fd < 0) throw Failure(what, hostReason(errno), place.path);
-  int error = checkRegular(fd);
-  if (error == 0 && lock) error = lockWhole(fd);
-  if (error != 0) {
-    ::close(fd);
-    throw Failure(what, hostReason(error), place.path);
+  // What stands under the name is looked at first: only a regular file is
+  // ever opened, so no device is opened for reading and no FIFO waited on.
+  const bool follow = (flags & O_NOFOLLOW) == 0;
+  struct stat status {};
+  if (::fstatat(place.directory.get(), place.entry.c_str(), &status,
+                follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(status.st_mode)) throw Failure(what, kLinkRefused, place.path);
+    if (const char* refused = notAFile(status)) throw Failure(what, refused, place.path);
+  } else if (errno != ENOENT || !mayCreate) {
+    throw Failure(what, hostReason(errno), place.path);
   }
-  return std::make_unique<PosixFile>(fd, std::move(text), notice_);
+  Descriptor fd(openWaiting(place.directory.get(), place.entry, flags, what, place.path));
+  // Whatever took the name's place since it was looked at is refused here.
+  if (::fstat(fd.get(), &status) != 0) throw Failure(what, hostReason(errno), place.path);
+  if (const char* refused = notAFile(status)) throw Failure(what, refused, place.path);
+  const int open = ::fcntl(fd.get(), F_GETFL);
+  if (open < 0 || ::fcntl(fd.get(), F_SETFL, open & ~O_NONBLOCK) != 0)
+    throw Failure(what, hostReason(errno), place.path);
+  if (lock) lockWaiting(fd.get(), what, place.path);
+  return std::make_unique<PosixFile>(fd.release(), std::move(text), notice_);
+}
+
+int PosixFileSystem::openWaiting(int directory, const std::string& entry, int flags,
+                                 const std::string& what, const std::string& path) {
+  // O_NONBLOCK keeps an open of what took a regular file's place (a FIFO)
+  // from waiting, and makes an open that breaks another process's lease
+  // return at once; the kernel ends the lease after its lease-break time.
+  const auto limit = waits_.lease.count() < 0 ? leaseBreakTime() : waits_.lease;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd >= 0) return fd;
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+      throw Failure(what, hostReason(errno), path);
+    pause();
+  }
+}
+
+void PosixFileSystem::lockWaiting(int fd, const std::string& what, const std::string& path) {
+  // The lock belongs to this open file description and goes with its close,
+  // whatever else the process opens. Taken without blocking, so that the wait
+  // is bounded and a stop signal ends it.
+  const auto deadline = std::chrono::steady_clock::now() + waits_.lock;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (locksRefused(error)) return;
+    if (error != EWOULDBLOCK && error != EINTR) throw Failure(what, hostReason(error), path);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Failure(what, "it is locked by another process (waited " + seconds(waits_.lock) + ")",
+                    path);
+    }
+    pause();
+  }
+}
+
+void PosixFileSystem::pause() {
+  if (stop_ != nullptr) stop_->check();
+  tell(notice_);
+  const timespec slice{0, 10'000'000};
+  ::nanosleep(&slice, nullptr);
+  if (stop_ != nullptr) stop_->check();
 }
 
 namespace {
 
-// Whether a file stands under the place that a replacement may take over, with
-// its status in earlier.
-bool replaceable(const Place& place, const std::string& what, struct stat& earlier) {
+// Raises unless the place is free or holds a file that a replacement may take
+// over.
+void checkPlace(const Place& place, const std::string& what) {
   // The earlier file must be a regular file, not a link to one: the rename
   // would replace the link, and a report written where a link was planted is
   // refused outright.
-  if (!place.exists) return false;
+  if (!place.exists) return;
+  struct stat earlier {};
   if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return false;
+    if (errno == ENOENT) return;
     throw Failure(what, hostReason(errno), place.path);
   }
   if (S_ISLNK(earlier.st_mode)) throw Failure(what, kLinkRefused, place.path);
-  if (S_ISDIR(earlier.st_mode)) throw Failure(what, hostReason(EISDIR), place.path);
-  if (!S_ISREG(earlier.st_mode)) throw Failure(what, hostReason(EINVAL), place.path);
-  return true;
+  if (const char* refused = notAFile(earlier)) throw Failure(what, refused, place.path);
+  // A file without write bits is read-only for every runner, root too, as a
+  // DOS read-only file is.
+  if ((earlier.st_mode & 0222) == 0) throw Failure(what, "it is a read-only file", place.path);
 }
 
 }  // namespace
 
 void PosixFileSystem::checkReplaceable(const DosName& name) {
   const std::string what = "create " + name.text();
-  struct stat earlier {};
-  replaceable(locate(name, what), what, earlier);
+  checkPlace(locate(name, what), what);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosName& name) {
@@ -481,10 +574,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   std::string what = "create " + text;
   Place place = locate(name, what);
 
-  // The earlier file's permission bits and, where the host allows, its owner go
-  // over to the new one.
-  struct stat earlier {};
-  const bool keep = replaceable(place, what, earlier);
+  checkPlace(place, what);
 
   removeLeftovers(place.directory.get());
   std::mt19937_64 random(std::random_device{}());
@@ -493,29 +583,38 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   int error = 0;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = temporaryName(random);
+    // Nobody but the runner may open it until it is complete.
     fd = openAt(place.directory.get(), temporary.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) {
       error = errno;
       if (error != EEXIST) break;
       continue;
     }
     // The new file is locked for its whole life, which marks it as a live
-    // run's. Another run's cleaner may have taken it in the moment before the
-    // lock; then it is gone, and the next name is tried.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(place.directory.get(), temporary, fd)) {
+    // run's; where the file system refuses locks it stays unmarked, and no
+    // cleaner can lock it either. Another run's cleaner may have taken it in
+    // the moment before the lock; then it is gone, and the next name is tried.
+    const int locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if ((locked == 0 || locksRefused(locked)) && stillNamed(place.directory.get(), temporary, fd))
+      break;
+    if (locked != 0 && locked != EWOULDBLOCK && !locksRefused(locked)) {
+      ::unlinkat(place.directory.get(), temporary.c_str(), 0);
       ::close(fd);
       fd = -1;
-      error = EEXIST;
+      error = locked;
+      break;
     }
+    ::close(fd);
+    fd = -1;
+    error = EEXIST;
   }
-  if (fd < 0) throw Failure(what, hostReason(error), place.path);
-  if (keep) {
-    // Refusals here leave the new file as the host made it.
-    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
-    }
-    if (::fchmod(fd, earlier.st_mode & 0777) != 0) {
-    }
+  if (fd < 0) {
+    // The directory, not the file, refused: say where the new file goes.
+    const std::string directory = place.path.substr(0, place.path.rfind('/'));
+    throw Failure(what,
+                  hostReason(error) + " (the file is replaced by a new one renamed in this directory)",
+                  directory.empty() ? "/" : directory);
   }
   return std::make_unique<PosixReplacementFile>(fd, std::move(text), std::move(place.directory),
                                                 std::move(temporary), std::move(place.entry),

@@ -4,31 +4,55 @@
 // directory without regard to the case of ASCII letters.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/FileSystem.h"
+#include "host/StopFlag.h"
 #include "host/WaitNotice.h"
 
 namespace quillbay {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // How long an open waits for what another process holds.
+  struct Waits {
+    // The lock of a file opened for appending (QUILLBAY.ERR).
+    std::chrono::milliseconds lock{10000};
+    // A lease on the file (a sharing server's oplock) to be broken; negative:
+    // the system's lease-break time (/proc/sys/fs/lease-break-time).
+    std::chrono::milliseconds lease{-1};
+  };
+
   PosixFileSystem() = default;
-  // notice is told before every call to the host that can wait (finding and
-  // opening files, and the reads, writes, flushes, renames and closes of the
-  // files it hands out) and must outlive them.
-  explicit PosixFileSystem(WaitNotice& notice) : notice_(&notice) {}
+  // stop ends every wait within a hundredth of a second of a stop signal (the
+  // wait raises Interrupted); notice is told before every call to the host
+  // that can wait (finding and opening files, and the reads, writes, flushes,
+  // renames and closes of the files it hands out). Both must outlive the files
+  // handed out; notice may be null.
+  PosixFileSystem(StopFlag& stop, WaitNotice* notice, Waits waits)
+      : notice_(notice), stop_(&stop), waits_(waits) {}
+  PosixFileSystem(StopFlag& stop, WaitNotice* notice)
+      : PosixFileSystem(stop, notice, Waits{}) {}
 
   // Each open raises a Failure naming the file and the host's reason when the
   // drive is not C:, a directory along the way is missing, the name resolves to
-  // anything but a regular file, or the host refuses the open. openRead needs an
-  // existing file; openReadWrite makes a missing file under the upper-case name
-  // the part gives; it refuses a symbolic link. createReplacement writes ".quillbay-<pid>-<random>.tmp"
-  // beside the file it replaces (created exclusively, with the earlier file's
-  // permission bits and owner where it exists); commit flushes it, renames it
+  // anything but a regular file (looked at before the open, so that no device
+  // or FIFO is ever opened), or the host refuses the open. No open makes a
+  // terminal the controlling one. A file under another process's lease is
+  // waited for until the lease is broken. openRead needs an existing file;
+  // openReadWrite makes a missing file under the upper-case name the part
+  // gives, refuses a symbolic link and waits for the file's lock (where the
+  // file system refuses locks, it goes on without). createReplacement refuses
+  // an earlier file without write bits (a read-only file), and writes
+  // ".quillbay-<pid>-<random>.tmp" beside it, created exclusively with no
+  // access for anyone but the runner; commit gives it the earlier file's
+  // extended attributes, owner (where the runner may), group, permission bits
+  // and ACL (or, for a new file, 0666 less the umask), flushes it, renames it
   // over the matched entry or the upper-case name, and flushes the directory.
+  // What cannot be given fails the commit, and the earlier file stays.
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
@@ -50,7 +74,19 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
                                  bool mayCreate, bool lock);
 
+  // Opens the entry, waiting while a lease on it is being broken.
+  int openWaiting(int directory, const std::string& entry, int flags, const std::string& what,
+                  const std::string& path);
+  // Takes an exclusive lock on fd, waiting while another process holds one;
+  // goes on without a lock where the file system refuses locks. Raises a
+  // Failure for what and path when the lock is not had in time.
+  void lockWaiting(int fd, const std::string& what, const std::string& path);
+  // One slice of a wait: the stop flag checked, then a hundredth of a second.
+  void pause();
+
   WaitNotice* notice_ = nullptr;
+  StopFlag* stop_ = nullptr;
+  Waits waits_;
 };
 
 }  // namespace quillbay
