@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "console/Screen.h"
+#include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "host/StopFlag.h"
+#include "host/posix/BoardOwner.h"
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/PosixKeyWatch.h"
@@ -21,6 +23,7 @@
 #include "host/posix/SystemClock.h"
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
+#include "run/FailureCause.h"
 #include "run/RunSequence.h"
 #include "terminal/TerminalCapability.h"
 #include "terminal/TerminalPresenter.h"
@@ -84,10 +87,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Root in a board of another user's works as that user, before any of the
+  // board's files is opened.
+  BoardOwner owner;
+  try {
+    owner = BoardOwner::ofWorkingDirectory();
+    owner.become();
+  } catch (const Failure& failure) {
+    sayError(FailureCause::shortened("quillbay: " + FailureCause::of(failure),
+                                     FailureCause::kLineLimit));
+    return RunSequence::kUnrouted;
+  }
+
   StopFlag stop;
   PosixSignals::install(stop);
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
+    std::cout << PrintableText::escape("a run would work as " + owner.description()) << '\n';
     int status = CheckRun(files, stop, std::cout, std::cerr).run();
     std::cout << std::flush;
     if (int signal = stop.pending()) PosixSignals::reraise(signal);

@@ -1,6 +1,9 @@
 // The real program's arguments: help, version, -C, --check on a board that
 // would finish and on one that would fail, and arguments it does not take. No
 // form but a run writes a file, and none paints a screen.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +34,14 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
     files[fs::relative(entry.path(), directory).string()] =
         entry.is_regular_file() ? readWholeFile(entry.path()) : "(directory)";
   return files;
+}
+
+// The account the tests run as, as the check names it: in a directory of its
+// own, a run works as whoever started it.
+std::string whoRuns() {
+  const passwd* entry = ::getpwuid(::geteuid());
+  return "user " + std::string(entry ? entry->pw_name : "?") + " (uid " +
+         std::to_string(::geteuid()) + ", gid " + std::to_string(::getegid()) + ")";
 }
 
 TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
@@ -65,6 +76,7 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
       {{"--version"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
       {{"-V"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
       {{"--check"}, &good.path(), 0,
+       "a run would work as " + whoRuns() + "\n"
        "QUILLBAY.DAT: " + dos(goodDir) + "\\QUILLBAY.DAT (" + goodDir + "/QUILLBAY.DAT)\n"
        "report: " + dos(goodDir) + "\\DAILYDL.BBS (" + goodDir + "/dailydl.bbs), replaced by a run\n"
        "log 1: " + dos(goodDir) + "\\ACTIVITY.001 (" + goodDir + "/activity.001): 38 bytes, "

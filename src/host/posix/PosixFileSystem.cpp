@@ -333,7 +333,7 @@ class PosixReplacementFile : public ReplacementFile {
       ::close(fd);
       throw Failure("replace " + name_,
                     "the new file cannot be given the earlier file's " + refused + ": " +
-                        hostReason(error),
+                        std::strerror(error),
                     path_);
     }
     if (::fsync(fd) != 0) error = errno;
@@ -509,8 +509,11 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
     int fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
     if (fd >= 0) return fd;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
-      throw Failure(what, hostReason(errno), path);
+    if (errno != EWOULDBLOCK) throw Failure(what, hostReason(errno), path);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Failure(what, "it is held under another process's lease (waited " + seconds(limit) + ")",
+                    path);
+    }
     pause();
   }
 }
@@ -613,7 +616,8 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
     // The directory, not the file, refused: say where the new file goes.
     const std::string directory = place.path.substr(0, place.path.rfind('/'));
     throw Failure(what,
-                  hostReason(error) + " (the file is replaced by a new one renamed in this directory)",
+                  std::strerror(error) +
+                      std::string(" (the file is replaced by a new one renamed in this directory)"),
                   directory.empty() ? "/" : directory);
   }
   return std::make_unique<PosixReplacementFile>(fd, std::move(text), std::move(place.directory),

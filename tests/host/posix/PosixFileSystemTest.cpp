@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "host/Failure.h"
 
@@ -26,6 +35,46 @@ std::vector<std::string> hostParts(const std::string& path) {
   std::vector<std::string> parts;
   for (const fs::path& part : fs::path(path).relative_path()) parts.push_back(part.string());
   return parts;
+}
+
+// An access ACL as the host stores it: version 2, then each entry as tag,
+// permissions and id, little-endian.
+std::string aclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes;
+  auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+enum AclTag : std::uint32_t { UserObj = 1, User = 2, GroupObj = 4, Group = 8, Mask = 16, Other = 32 };
+constexpr std::uint32_t kNoId = 0xffffffff;
+constexpr const char* kAcl = "system.posix_acl_access";
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[256];
+  ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
+  return got < 0 ? "none" : std::string(value, static_cast<std::size_t>(got));
+}
+
+// Runs body in a child process as nobody (uid and gid 65534, no other group);
+// true when it returned true. Needs root.
+bool asNobody(const std::function<bool()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+              body();
+    std::cout.flush();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int openDescriptors() {
@@ -74,6 +123,14 @@ class PosixFileSystemTest : public ::testing::Test {
     char buffer[512];
     while (std::size_t got = file.read(buffer, sizeof buffer)) bytes.append(buffer, got);
     return bytes;
+  }
+
+  // The entries of a directory of the scratch directory.
+  std::set<std::string> namesIn(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(host(relative)))
+      names.insert(entry.path().filename().string());
+    return names;
   }
 
   PosixFileSystem files;
@@ -438,6 +495,227 @@ TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
   for (std::string& part : fromRoot.parts)
     for (char& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(readAll(*files.openRead(fromRoot)), "log");
+}
+
+TEST_F(PosixFileSystemTest, AReplacementIsPrivateUntilCompleteThenTakesTheEarlierFilesAccess) {
+  put("bbs/dailydl.bbs", "earlier");
+  const std::string earlier = host("bbs/dailydl.bbs");
+  ASSERT_EQ(::chmod(earlier.c_str(), 0660), 0);
+  // The owning group may only read; nobody may read and write; the mask lets
+  // both through, so the group bits of the mode are the mask's.
+  const std::string acl = aclBytes({{UserObj, 6, kNoId}, {User, 6, 65534}, {GroupObj, 4, kNoId},
+                                    {Mask, 6, kNoId}, {Other, 0, kNoId}});
+  if (::setxattr(earlier.c_str(), kAcl, acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr(earlier.c_str(), "user.board", "main", 4, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACL or extended attributes";
+  const mode_t saved = ::umask(0);
+
+  std::unique_ptr<ReplacementFile> report = files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
+  report->write("new", 3);
+  std::string temporary;
+  for (const std::string& entry : namesIn("bbs"))
+    if (entry != "dailydl.bbs") temporary = host("bbs/" + entry);
+  struct stat status {};
+  ASSERT_EQ(::stat(temporary.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u) << "while it is written, whatever the umask";
+  EXPECT_EQ(attribute(temporary, kAcl), "none");
+  EXPECT_EQ(attribute(temporary, "user.board"), "none");
+  report->commit();
+
+  ASSERT_EQ(::stat(earlier.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0660u);
+  EXPECT_EQ(attribute(earlier, kAcl), acl);
+  EXPECT_EQ(attribute(earlier, "user.board"), "main");
+  EXPECT_EQ(bytesOf("bbs/dailydl.bbs"), "new");
+
+  // A new file: 0666 less the umask, once complete.
+  ::umask(027);
+  files.createReplacement(name({"BBS", "NEW.BBS"}))->commit();
+  ASSERT_EQ(::stat(host("bbs/NEW.BBS").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  ::umask(saved);
+}
+
+TEST_F(PosixFileSystemTest, WhatARunnerMayNotGiveOrWriteFailsAndLeavesTheEarlierFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody beside root's files";
+  fs::permissions(root_, fs::perms::all);
+  put("board/readonly.bbs", "read-only");
+  ::chmod(host("board/readonly.bbs").c_str(), 0444);
+  put("board/rootgrp.bbs", "group root");
+  ASSERT_EQ(::chown(host("board/rootgrp.bbs").c_str(), 65534, 0), 0);
+  ::chmod(host("board/rootgrp.bbs").c_str(), 0660);
+  put("closed/dailydl.bbs", "in a directory nobody may not write");
+  ASSERT_EQ(::chown(host("closed/dailydl.bbs").c_str(), 65534, 65534), 0);
+  fs::permissions(host("board"), fs::perms::all);
+  const auto before = namesIn("board");
+  struct Case {
+    const char* why;
+    DosName dos;
+    std::string operation;
+    std::string hostPath;
+    std::string reason;
+  } cases[] = {
+      {"no write bit, whoever runs", name({"BOARD", "READONLY.BBS"}), "create", host("board/readonly.bbs"),
+       "it is a read-only file"},
+      {"a group nobody is not in, with bits for it", name({"BOARD", "ROOTGRP.BBS"}), "replace",
+       host("board/rootgrp.bbs"),
+       "the new file cannot be given the earlier file's group: Operation not permitted"},
+      {"a directory that refuses the new file", name({"CLOSED", "DAILYDL.BBS"}), "create",
+       host("closed"),
+       "Permission denied (the file is replaced by a new one renamed in this directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_TRUE(asNobody([&] {
+      try {
+        std::unique_ptr<ReplacementFile> report = files.createReplacement(c.dos);
+        report->write("new", 3);
+        report->commit();
+        std::cout << "replaced\n";
+        return false;
+      } catch (const Failure& failure) {
+        std::cout << failure.what() << "\n";
+        return failure.operation() == c.operation + " " + c.dos.text() &&
+               failure.hostPath() == c.hostPath && failure.reason() == c.reason;
+      }
+    }));
+  }
+  EXPECT_THROW(files.checkReplaceable(name({"BOARD", "READONLY.BBS"})), Failure) << "root too";
+  EXPECT_EQ(namesIn("board"), before);
+  EXPECT_EQ(bytesOf("board/readonly.bbs"), "read-only");
+  EXPECT_EQ(bytesOf("board/rootgrp.bbs"), "group root");
+  EXPECT_EQ(bytesOf("closed/dailydl.bbs"), "in a directory nobody may not write");
+}
+
+TEST_F(PosixFileSystemTest, WhatIsNotARegularFileIsRefusedByItsKind) {
+  ASSERT_EQ(::mkfifo(host("PIPE").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", host("NULL"));
+  fs::create_symlink(host("PIPE"), host("LINKED"));
+  struct Case {
+    DosName dos;
+    const char* reason;
+  } cases[] = {
+      {name({"PIPE"}), "it is a FIFO, not a regular file"},
+      {name({"LINKED"}), "it is a FIFO, not a regular file"},
+      {name({"NULL"}), "it is a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (bool append : {false, true}) {
+      try {
+        if (append) {
+          files.openReadWrite(c.dos);
+        } else {
+          files.openRead(c.dos);
+        }
+        ADD_FAILURE() << "opened " << c.dos.text();
+      } catch (const Failure& failure) {
+        // A link is never written through, whatever it reaches.
+        const bool link = append && c.dos.parts[0] != "PIPE";
+        EXPECT_EQ(failure.reason(),
+                  link ? "it is a symbolic link, and nothing is written through one" : c.reason)
+            << c.dos.text() << (append ? " appended" : " read");
+      }
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, TheAppendLockIsWaitedForWithinItsTimeAndAStopEndsTheWait) {
+  StopFlag stop;
+  PosixFileSystem waiting(stop, nullptr, {std::chrono::milliseconds(300), std::chrono::milliseconds(-1)});
+  put("QUILLBAY.ERR", "");
+  enum End { Released, Stopped, TimedOut };
+  for (End end : {Released, Stopped, TimedOut}) {
+    SCOPED_TRACE(end);
+    stop.clear();
+    int holder = ::open(host("QUILLBAY.ERR").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (end == Released) ::flock(holder, LOCK_UN);
+      if (end == Stopped) stop.raise(SIGTERM);
+    });
+    try {
+      waiting.openReadWrite(name({"QUILLBAY.ERR"}))->close();
+      EXPECT_EQ(end, Released);
+    } catch (const Interrupted& interrupted) {
+      EXPECT_EQ(end, Stopped);
+      EXPECT_EQ(interrupted.signal(), SIGTERM);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(end, TimedOut);
+      EXPECT_EQ(failure.reason(), "it is locked by another process (waited 0.3 seconds)");
+    }
+    other.join();
+    ::close(holder);
+  }
+}
+
+// A child process that holds a write lease on a file until it is asked to give
+// it up, then lets go after a pause, or never when pause is negative.
+class LeaseHolder {
+ public:
+  LeaseHolder(const std::string& path, std::chrono::milliseconds pause) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      struct sigaction asked {};
+      asked.sa_handler = [](int) {};
+      ::sigaction(SIGIO, &asked, nullptr);
+      int fd = ::open(path.c_str(), O_RDONLY);
+      char leased = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+      if (::write(ready[1], &leased, 1) != 1) ::_exit(1);
+      ::pause();  // until the lease is to be broken
+      if (pause.count() < 0) {
+        for (;;) ::pause();
+      }
+      ::usleep(static_cast<useconds_t>(pause.count() * 1000));
+      ::fcntl(fd, F_SETLEASE, F_UNLCK);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char leased = 'n';
+    leased_ = ::read(ready[0], &leased, 1) == 1 && leased == 'y';
+    ::close(ready[0]);
+  }
+  ~LeaseHolder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool leased() const { return leased_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool leased_ = false;
+};
+
+TEST_F(PosixFileSystemTest, AFileUnderALeaseIsWaitedForUntilItsHolderLetsGo) {
+  StopFlag stop;
+  PosixFileSystem waiting(stop, nullptr, {std::chrono::milliseconds(300), std::chrono::milliseconds(400)});
+  put("ACTIVITY.001", "log");
+  enum End { LetGo, Stopped, TimedOut };
+  for (End end : {LetGo, Stopped, TimedOut}) {
+    SCOPED_TRACE(end);
+    stop.clear();
+    LeaseHolder holder(host("ACTIVITY.001"), std::chrono::milliseconds(end == LetGo ? 50 : -1));
+    if (!holder.leased()) GTEST_SKIP() << "no lease could be taken here";
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (end == Stopped) stop.raise(SIGINT);
+    });
+    try {
+      EXPECT_EQ(readAll(*waiting.openRead(name({"ACTIVITY.001"}))), "log");
+      EXPECT_EQ(end, LetGo);
+    } catch (const Interrupted& interrupted) {
+      EXPECT_EQ(end, Stopped);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(end, TimedOut);
+      EXPECT_EQ(failure.reason(), "it is held under another process's lease (waited 0.4 seconds)");
+    }
+    other.join();
+  }
 }
 
 }  // namespace
