@@ -497,6 +497,16 @@ TEST_F(HostileNeighboursTest, RootInABoardThatNobodyOwnsWorksAsNobody) {
     EXPECT_EQ(status.st_uid, kNobody) << name;
     EXPECT_EQ(status.st_gid, kNogroup) << name;
   }
+  // A report that nobody made private stays so when replaced.
+  ::chmod(path("DAILYDL.BBS").c_str(), 0600);
+  put("ACTIVITY.001", download("NEW.ZIP"));
+  const ProgramRun replacing = ProgramRun::of({QUILLBAY_BINARY}, board.path());
+  EXPECT_EQ(replacing.status, 0) << replacing.err;
+  EXPECT_NE(get("DAILYDL.BBS").find("NEW.ZIP"), std::string::npos);
+  struct stat replaced {};
+  ASSERT_EQ(::stat(path("DAILYDL.BBS").c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0600u);
+  EXPECT_EQ(replaced.st_uid, kNobody);
 
   // QUILLBAY.ERR as a hard link to root's file: the run may not write it.
   fs::remove(path("QUILLBAY.ERR"));

@@ -56,7 +56,7 @@ std::string FoldedName::entryOf(int directory, const std::string& part, const st
                                 const std::string& directoryPath) {
   int fd;
   do {
-    fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
   if (stream == nullptr) {
