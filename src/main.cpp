@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
 #include "run/RunSequence.h"
+#include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
 #include "terminal/TerminalPresenter.h"
 
@@ -101,16 +103,28 @@ int main(int argc, char** argv) {
 
   StopFlag stop;
   PosixSignals::install(stop);
+  SystemClock clock;
+  const std::int64_t started = clock.elapsedMicros();
+  const auto showStats = [&](RunStats stats, int status) {
+    if (line.stats() == CommandLine::Stats::None) return;
+    stats.status = status;
+    stats.seconds = static_cast<double>(clock.elapsedMicros() - started) / 1e6;
+    std::cout << (line.stats() == CommandLine::Stats::Json ? StatsText::json(stats)
+                                                           : StatsText::table(stats))
+              << std::flush;
+  };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
     std::cout << PrintableText::escape("a run would work as " + owner.description()) << '\n';
-    int status = CheckRun(files, stop, std::cout, std::cerr).run();
+    CheckRun check(files, stop, std::cout, std::cerr);
+    check.setIncremental(line.incremental());
+    int status = check.run();
     std::cout << std::flush;
+    showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
   }
 
-  SystemClock clock;
   FdTerminalSink terminal(STDOUT_FILENO, &stop);
   // The screen is drawn only where someone can see it.
   const auto output = TerminalCapability::fromEnvironment(terminal.isTerminal());
@@ -128,11 +142,14 @@ int main(int argc, char** argv) {
   // Causes, warnings and the report of an unrouted failure wait until the
   // terminal is restored, so that the screen does not draw over them.
   std::ostringstream errors;
-  int status = RunSequence(files, clock, stop, screen, errors).run();
+  RunSequence run(files, clock, stop, screen, errors);
+  run.setIncremental(line.incremental());
+  int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
   keys.giveBack();
   stop.onSuspend(nullptr);
   std::cerr << errors.str() << std::flush;
+  showStats(run.stats(), status);
   if (int signal = stop.pending()) PosixSignals::reraise(signal);
   return status;
 }

@@ -62,6 +62,10 @@ class ReportWriter : public DownloadSink {
   // nothing when no report is open.
   void close();
   bool isOpen() const { return writer_.isOpen(); }
+  // The size and fingerprint of the report written so far, as it would stand
+  // once committed.
+  std::uint64_t bytesWritten() const { return writer_.bytesWritten(); }
+  std::uint64_t fingerprint() const { return writer_.fingerprint(); }
   // The names waiting to be written as one row; an empty text is a free slot.
   const std::array<std::string, kRowSlots>& nameRow() const { return nameRow_; }
 

@@ -26,7 +26,26 @@ std::string counted(std::uint64_t n, const char* thing) {
 
 }  // namespace
 
+void CheckRun::setIncremental(bool incremental) {
+  if (incremental) {
+    positions_ = std::make_unique<LogPositions>(files_);
+  } else {
+    positions_.reset();
+  }
+}
+
 int CheckRun::run() {
+  if (positions_) {
+    // A damaged QUILLBAY.POS stops a run before it reads anything.
+    try {
+      positions_->load();
+    } catch (const Failure& failure) {
+      out_.flush();
+      errors_ << PrintableText::escape("quillbay: " + FailureCause::of(failure)) << '\n'
+              << std::flush;
+      return 2;
+    }
+  }
   try {
     steps();
     return 0;
@@ -67,6 +86,7 @@ void CheckRun::steps() {
   const LogWalk walk(extensions);
   currentExtension_ = walk.slots().front().extension;
   checkReport(reportBase, walk);
+  if (positions_) positions_->settle(NameRules::canonical(reportName_, files_, "create"));
 
   // The names go nowhere but to their warnings: the log's counts are all the
   // check tells of them.
@@ -99,6 +119,8 @@ void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
   } catch (const Failure& failure) {
     if (failure.code() != ENOENT) throw Failure("create " + dos.text(), failure);
   }
+  stats_.reportDosName = dos.text();
+  stats_.reportPath = hostPath;
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }
 
@@ -107,8 +129,16 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   currentExtension_ = slot.extension;
   log.open(slot.extension);
   phase_ = RunPhase::LogScan;
+  std::string start;
   try {
+    if (positions_) {
+      const LogPositions::Begin begin = positions_->begin(log, slot.name);
+      warn(LogPositions::warning(begin, NameRules::canonical(slot.name, files_).text()));
+      start = ", " + LogPositions::told(begin);
+    }
     log.scan();
+    if (positions_) positions_->end(log, slot.name);
+    note(slot, log.counts());
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
@@ -117,10 +147,15 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   }
   warnAboutLineEnds(log.lfWithoutCr(), slot.name);
   const ActivityLog::Counts& counts = log.counts();
-  tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + ", " +
+  tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
        counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
   downloads_ += counts.downloads;
   ++logs_;
+}
+
+void CheckRun::note(const LogWalk::Slot& slot, const ActivityLog::Counts& counts) {
+  stats_.logs.push_back(RunStats::Log::of(files_, slot.extension, slot.name, counts));
+  stats_.downloads += counts.downloads;
 }
 
 std::string CheckRun::both(const std::string& name) {

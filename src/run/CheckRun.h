@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "run/LineEndWarning.h"
+#include "run/LogPositions.h"
+#include "run/RunStats.h"
 #include "run/RunPhase.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -28,9 +31,17 @@ class CheckRun {
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
-  // 0 when a run would finish, 1 when it would take an error route, 128 + the
-  // signal when a stop signal stopped the check.
+  // With incremental on, the check foresees an incremental run: it tells per
+  // log where that run would begin and why, and writes nothing.
+  void setIncremental(bool incremental);
+
+  // 0 when a run would finish, 1 when it would take an error route, 2 when
+  // QUILLBAY.POS is damaged or unreadable, 128 + the signal when a stop signal
+  // stopped the check.
   int run();
+  // The figures of the run the check foresees; the status and seconds are the
+  // caller's.
+  const RunStats& stats() const { return stats_; }
 
  private:
   // The steps; each item's line is told once it is known. Raises the failure
@@ -48,6 +59,8 @@ class CheckRun {
   void warn(const std::string& line);
   // The line-end warning for name, when lfWithoutCr and not given before.
   void warnAboutLineEnds(bool lfWithoutCr, std::string_view name);
+  // Adds a scanned log's figures to the stats.
+  void note(const LogWalk::Slot& slot, const ActivityLog::Counts& counts);
 
   FileSystem& files_;
   StopFlag& stop_;
@@ -60,6 +73,8 @@ class CheckRun {
   std::string currentExtension_;
   std::uint64_t downloads_ = 0;
   std::uint64_t logs_ = 0;
+  std::unique_ptr<LogPositions> positions_;  // set for an incremental check
+  RunStats stats_;
 };
 
 }  // namespace quillbay

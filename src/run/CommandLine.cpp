@@ -17,6 +17,14 @@ CommandLine::CommandLine(const std::vector<std::string_view>& arguments) {
       if (shown == Action::Run) shown = Action::Version;
     } else if (arg == "--check") {
       check = true;
+    } else if (arg == "--incremental") {
+      incremental_ = true;
+    } else if (arg == "--stats" || arg == "--stats=text") {
+      stats_ = Stats::Text;
+    } else if (arg == "--stats=json") {
+      stats_ = Stats::Json;
+    } else if (arg.starts_with("--stats=")) {
+      fail("option --stats takes text or json, not " + std::string(arg.substr(8)));
     } else if (arg == "-C" || arg == "--directory") {
       if (i + 1 == arguments.size()) {
         fail("option " + std::string(arg) + " needs a directory");

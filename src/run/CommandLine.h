@@ -1,6 +1,7 @@
 // CommandLine reads the arguments of quillbay: the directories to change to
 // before the run (-C), whether to check the board instead of running (--check),
-// or help, version and usage.
+// whether to list only what the logs gained (--incremental), the summary after
+// the run (--stats), or help, version and usage.
 #pragma once
 
 #include <string>
@@ -14,9 +15,10 @@ namespace quillbay {
 class CommandLine {
  public:
   enum class Action { Run, Check, Help, Version, Usage };
+  enum class Stats { None, Text, Json };
 
   static constexpr std::string_view kVersion = "quillbay " QUILLBAY_VERSION "\n";
-  static constexpr std::string_view kUsage = "usage: quillbay [-C DIR] [--check]\n";
+  static constexpr std::string_view kUsage = "usage: quillbay [-C DIR] [--check] [--incremental] [--stats[=json]]\n";
   static constexpr std::string_view kHelp =
       "Writes the board's daily download report from QUILLBAY.DAT and the\n"
       "activity logs of the current directory. A failed run records its message\n"
@@ -25,6 +27,10 @@ class CommandLine {
       "  -C DIR, --directory=DIR  run as if started in DIR\n"
       "  --check                  read QUILLBAY.DAT and the logs, write nothing,\n"
       "                           and tell what a run would do\n"
+      "  --incremental            list only the downloads that the logs gained since\n"
+      "                           the last incremental run, kept in QUILLBAY.POS\n"
+      "  --stats[=text|json]      after the run, a summary of what it read on\n"
+      "                           standard output: a table, or one JSON object\n"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
@@ -44,6 +50,8 @@ class CommandLine {
   const std::string& problem() const { return problem_; }
   // The directories of -C, in order.
   const std::vector<std::string>& directories() const { return directories_; }
+  bool incremental() const { return incremental_; }
+  Stats stats() const { return stats_; }
 
  private:
   void fail(std::string problem);
@@ -51,6 +59,8 @@ class CommandLine {
   Action action_ = Action::Run;
   std::string problem_;
   std::vector<std::string> directories_;
+  bool incremental_ = false;
+  Stats stats_ = Stats::None;
 };
 
 }  // namespace quillbay

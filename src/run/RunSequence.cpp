@@ -7,6 +7,7 @@
 #include "host/PrintableText.h"
 #include "run/FailureCause.h"
 #include "run/RunWarning.h"
+#include "textio/NameRules.h"
 
 namespace quillbay {
 
@@ -36,17 +37,38 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       errorLog_(files, clockText_, screen),
       lineEnds_(files) {}
 
+void RunSequence::setIncremental(bool incremental) {
+  if (incremental) {
+    positions_ = std::make_unique<LogPositions>(files_);
+  } else {
+    positions_.reset();
+  }
+}
+
 int RunSequence::run() {
   try {
     steps();
     return kFinished;
   } catch (const Interrupted& interrupted) {
     // The earlier report stays; no route, no error line.
+    noteOpenLog();
     closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
+    noteOpenLog();
     return routeFailure(failure);
   }
+}
+
+void RunSequence::noteOpenLog() {
+  if (log_.isOpen() && !logNoted_) noteLog(ActivityLog::fileName(context_.CurrentExtension));
+}
+
+void RunSequence::noteLog(const std::string& name) {
+  const ActivityLog::Counts& counts = log_.counts();
+  stats_.logs.push_back(RunStats::Log::of(files_, context_.CurrentExtension, name, counts));
+  stats_.downloads += counts.downloads;
+  logNoted_ = true;
 }
 
 int RunSequence::routeFailure(const std::exception& failure) {
@@ -97,6 +119,8 @@ void RunSequence::say(const std::string& line) {
 }
 
 void RunSequence::steps() {
+  // A damaged QUILLBAY.POS stops the run before anything is read or painted.
+  if (positions_) positions_->load();
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
@@ -122,13 +146,23 @@ void RunSequence::steps() {
   context_.CurrentExtension = walk.slots().front().extension;
   context_.DownloadTotal = 0;
   report_.open(context_.ReportBase, RunContext::inputs(walk));
+  const DosName reportName =
+      NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
+  stats_.reportDosName = reportName.text();
+  ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
+  if (positions_) positions_->settle(reportName);
   scanLogs(walk);
 
   report_.finish(context_.DownloadTotal, context_.Time12);
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  report_.commit();
+  if (positions_) {
+    warn(positions_->commit(report_, reportName));
+  } else {
+    report_.commit();
+  }
+  stats_.reportBytes = report_.bytesWritten();
   closeOpenFiles();
 
   // A key typed at the terminal ends the holds and skips the farewell.
@@ -141,11 +175,18 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     context_.listPosition = slot.position;
     context_.CurrentExtension = slot.extension;
     log_.open(slot.extension);
+    logNoted_ = false;
     context_.RunPhase = RunPhase::LogScan;
     atSigns_.setLog(slot.name);
+    if (positions_) {
+      const LogPositions::Begin begin = positions_->begin(log_, slot.name);
+      warn(LogPositions::warning(begin, NameRules::canonical(slot.name, files_).text()));
+    }
     log_.scan();
+    if (positions_) positions_->end(log_, slot.name);
     report_.writeDueBlocks();
     context_.DownloadTotal += log_.counts().downloads;
+    noteLog(slot.name);
     warnAboutLineEnds();
     log_.close();
   }

@@ -4,6 +4,7 @@
 // and catches every failure once, at the top, to hand it to the error route.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
+#include "run/LogPositions.h"
+#include "run/RunStats.h"
 #include "run/RunContext.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -44,7 +47,13 @@ class RunSequence {
   // stopped it.
   int run();
 
+  // With incremental on, the run lists only what the logs gained since the
+  // last incremental run and records where it stopped in QUILLBAY.POS.
+  void setIncremental(bool incremental);
+
   const RunContext& context() const { return context_; }
+  // What the run read and wrote so far; the status and seconds are the caller's.
+  const RunStats& stats() const { return stats_; }
 
  private:
   void steps();
@@ -57,6 +66,9 @@ class RunSequence {
   // has LF line ends and no CR; once per file.
   void warnAboutLineEnds();
   void warn(const std::string& line);
+  // Adds the open log's counts to the stats, once per slot.
+  void noteLog(const std::string& name);
+  void noteOpenLog();
 
   FileSystem& files_;
   Screen& screen_;
@@ -69,6 +81,9 @@ class RunSequence {
   ActivityLog log_;
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
+  std::unique_ptr<LogPositions> positions_;  // set for an incremental run
+  RunStats stats_;
+  bool logNoted_ = false;
 };
 
 }  // namespace quillbay

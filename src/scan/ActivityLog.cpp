@@ -15,12 +15,21 @@ ActivityLog::ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress,
 void ActivityLog::open(std::string_view extension) { open(extension, Part{}); }
 
 void ActivityLog::open(std::string_view extension, const Part& part) {
+  name_ = fileName(extension);
+  reader_.open(name_, part.from, part.limit);
+  restart(part);
+}
+
+void ActivityLog::startAt(const Part& part) {
+  reader_.startAt(part.from, part.limit);
+  restart(part);
+}
+
+void ActivityLog::restart(const Part& part) {
   counts_ = Counts{};
   counts_.from = part.from;
   counts_.to = part.from;
   part_ = part;
-  name_ = fileName(extension);
-  reader_.open(name_, part.from, part.limit);
 }
 
 void ActivityLog::scan() {

@@ -52,6 +52,8 @@ class ActivityLog {
   void open(std::string_view extension, const Part& part);
   // Opens the whole log of extension.
   void open(std::string_view extension);
+  // The scan of the open log reads part, and its counts start again.
+  void startAt(const Part& part);
   // Shows the progress, examines every line of the log, marks the progress
   // done. Each name reaches the sink and the counts at once. Raises Interrupted
   // when the stop flag is raised.
@@ -70,6 +72,8 @@ class ActivityLog {
   bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 
  private:
+  void restart(const Part& part);
+
   StopFlag& stop_;
   Progress& progress_;
   DownloadSink& downloads_;

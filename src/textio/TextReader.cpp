@@ -33,6 +33,18 @@ void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t l
   sawLf_ = false;
   file_ = files_.openRead(NameRules::canonical(name, files_));
   limit_ = limit;
+  if (from != 0) startAt(from, limit);
+}
+
+void TextReader::startAt(std::uint64_t from, std::uint64_t limit) {
+  if (!file_) fail("no file open");
+  count_ = 0;
+  position_ = 0;
+  base_ = 0;
+  end_ = false;
+  unended_ = false;
+  limit_ = limit;
+  file_->seek(0);
   if (from == 0) return;
   // The byte before the start is read as the last of a first block, so that a
   // CR there ends its line and an LF at the start is consumed with it.
@@ -41,6 +53,10 @@ void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t l
   if (!refill()) return;
   position_ = 1;
   if (block_[0] == '\r') skipLineFeed();
+  // The line ends before the start were not read: only the data counts.
+  sawCr_ = false;
+  sawLf_ = false;
+  if (position_ < count_) noteLineEnds(position_);
 }
 
 void TextReader::close() {
@@ -95,14 +111,15 @@ bool TextReader::refill() {
   return true;
 }
 
-void TextReader::noteLineEnds() {
+void TextReader::noteLineEnds(std::size_t from) {
   // Bytes behind a Ctrl-Z are not data.
-  std::size_t n = count_;
-  if (const void* ctrlZ = std::memchr(block_, kCtrlZ, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block_);
+  std::size_t n = count_ - from;
+  const char* data = block_ + from;
+  if (const void* ctrlZ = std::memchr(data, kCtrlZ, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - data);
   }
-  sawCr_ = sawCr_ || std::memchr(block_, '\r', n) != nullptr;
-  sawLf_ = sawLf_ || std::memchr(block_, '\n', n) != nullptr;
+  sawCr_ = sawCr_ || std::memchr(data, '\r', n) != nullptr;
+  sawLf_ = sawLf_ || std::memchr(data, '\n', n) != nullptr;
 }
 
 void TextReader::mapSpecials() {

@@ -36,6 +36,9 @@ class TextReader {
   // in one read from the start of the file.
   void open(std::string_view name, std::uint64_t from = 0,
             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+  // Starts the open file's data again at from, ending at limit at the latest,
+  // as open does.
+  void startAt(std::uint64_t from, std::uint64_t limit);
   // The next line, without its line end. The view stays valid until the next
   // read, end test or close. A line that lies whole in the reader's block is
   // viewed where it stands; one that runs into the next block or has bytes
@@ -127,7 +130,7 @@ class TextReader {
   }
   // Notes whether the fresh block's data holds a CR and an LF; refill calls it
   // only until both have been seen, so a DOS file pays for it once.
-  void noteLineEnds();
+  void noteLineEnds(std::size_t from = 0);
   // Goes on with a line read whose line starts at start, at the special byte or
   // block end at stop that readLine did not take in its stride.
   std::string_view readLineOn(std::size_t start, std::size_t stop);

@@ -25,6 +25,8 @@ void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
   name_.assign(path);
   used_ = 0;
   column_ = 0;
+  handedOver_ = 0;
+  handedOverPrint_ = Fingerprint();
 }
 
 void TextWriter::openOutput(std::string_view path) {
@@ -75,6 +77,7 @@ void TextWriter::flushBuffer() {
   // later close does not write its bytes a second time.
   std::size_t n = used_;
   used_ = 0;
+  handOver(n);
   if (n != 0) file_->write(buffer_.get(), n);
 }
 
@@ -86,6 +89,7 @@ void TextWriter::writeDueBlocks() {
   const std::size_t due = (used_ - 1) / kBlock * kBlock;
   const std::size_t kept = used_ - due;
   used_ = kept;
+  handOver(due);
   // The due blocks count as handed over even when the host refuses them.
   const auto keepRest = [&] { std::memmove(buffer_.get(), buffer_.get() + due, kept); };
   try {
@@ -156,6 +160,7 @@ void TextWriter::writeLast(File& file) {
   std::size_t n = used_;
   used_ = 0;
   column_ = 0;
+  handOver(n);
   try {
     if (n != 0) file.write(buffer_.get(), n);
   } catch (...) {

@@ -14,6 +14,7 @@
 
 #include "host/File.h"
 #include "host/FileSystem.h"
+#include "textio/Fingerprint.h"
 
 namespace quillbay {
 
@@ -57,6 +58,15 @@ class TextWriter {
   void close();
   bool isOpen() const { return file_ != nullptr; }
 
+  // The number of bytes written to the file opened last, and their fingerprint
+  // (see Fingerprint), the bytes still in the buffer included.
+  std::uint64_t bytesWritten() const { return handedOver_ + used_; }
+  std::uint64_t fingerprint() const {
+    Fingerprint print = handedOverPrint_;
+    print.add(buffer_.get(), used_);
+    return print.value();
+  }
+
   // The number text: " 75 ", " 1E+07 ", " 1.234568E+07 ".
   static std::string numberText(std::uint64_t count);
 
@@ -67,6 +77,11 @@ class TextWriter {
   // file before the failure goes on.
   void writeLast(File& file);
   void requireOpen() const;
+  // Counts the n bytes of the buffer that are handed to the file.
+  void handOver(std::size_t n) {
+    handedOver_ += n;
+    handedOverPrint_.add(buffer_.get(), n);
+  }
   void attach(std::unique_ptr<File> file, std::string_view path);
 
   FileSystem& files_;
@@ -75,6 +90,8 @@ class TextWriter {
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t handedOver_ = 0;  // bytes handed to the file
+  Fingerprint handedOverPrint_;
   std::uint8_t column_ = 0;  // printable bytes since the last CR, modulo 256
   bool afterLineEnd_ = true;
 };

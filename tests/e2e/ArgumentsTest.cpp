@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCrLf = "\r\n";
-const std::string kUsage = "usage: quillbay [-C DIR] [--check]\n";
+const std::string kUsage = "usage: quillbay [-C DIR] [--check] [--incremental] [--stats[=json]]\n";
 
 void put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

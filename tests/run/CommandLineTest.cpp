@@ -19,6 +19,8 @@ TEST(CommandLineTest, ArgumentFormsGiveTheirAction) {
     Action action;
     Dirs directories;
     std::string problem;
+    bool incremental = false;
+    CommandLine::Stats stats = CommandLine::Stats::None;
   } cases[] = {
       {{}, Action::Run, {}, ""},
       {{"--check"}, Action::Check, {}, ""},
@@ -41,6 +43,14 @@ TEST(CommandLineTest, ArgumentFormsGiveTheirAction) {
       {{"--checks"}, Action::Usage, {}, "unknown option --checks"},
       {{"-"}, Action::Usage, {}, "unknown option -"},
       {{"QUILLBAY.DAT"}, Action::Usage, {}, "unexpected argument QUILLBAY.DAT"},
+      {{"--incremental"}, Action::Run, {}, "", true},
+      {{"--check", "--incremental", "--stats=json"}, Action::Check, {}, "", true,
+       CommandLine::Stats::Json},
+      {{"--stats"}, Action::Run, {}, "", false, CommandLine::Stats::Text},
+      {{"--stats=json", "--stats=text"}, Action::Run, {}, "", false, CommandLine::Stats::Text},
+      {{"--stats=xml"}, Action::Usage, {}, "option --stats takes text or json, not xml"},
+      {{"--stats", "json"}, Action::Usage, {}, "unexpected argument json"},
+      {{"--incremental=yes"}, Action::Usage, {}, "unknown option --incremental=yes"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -51,6 +61,8 @@ TEST(CommandLineTest, ArgumentFormsGiveTheirAction) {
     EXPECT_EQ(line.problem(), c.problem);
     if (c.action != Action::Usage) {
       EXPECT_EQ(line.directories(), c.directories);
+      EXPECT_EQ(line.incremental(), c.incremental);
+      EXPECT_EQ(line.stats(), c.stats);
     }
   }
 }

@@ -212,6 +212,27 @@ TEST_F(TextWriterTest, TheFileGetsTheFullBufferAndTheDueBlocksWhenAsked) {
   }
 }
 
+// The size and fingerprint of what was written, known before the commit and
+// the same as those of the file it puts in place.
+TEST_F(TextWriterTest, TellsTheSizeAndFingerprintOfWhatItWrote) {
+  TextWriter writer(files);
+  writer.openOutput("OUT.TXT");
+  writer.write(std::string(700, 'a'));
+  writer.writeLine("b");
+  const std::string bytes = std::string(700, 'a') + "b\r\n";
+  Fingerprint print;
+  print.add(bytes);
+  EXPECT_EQ(writer.bytesWritten(), bytes.size());
+  EXPECT_EQ(writer.fingerprint(), print.value());
+  writer.commit();
+  EXPECT_EQ(files.file("OUT.TXT"), bytes);
+  EXPECT_EQ(writer.fingerprint(), print.value());
+  writer.close();
+  writer.openOutput("OUT.TXT");
+  EXPECT_EQ(writer.bytesWritten(), 0u);
+  EXPECT_EQ(writer.fingerprint(), Fingerprint().value());
+}
+
 TEST_F(TextWriterTest, RefusedOutputLeavesTheEarlierFile) {
   // A full disk from the first write on, and a commit refused.
   struct Case {

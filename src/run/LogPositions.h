@@ -1,0 +1,82 @@
+// LogPositions carries the positions of an incremental run: where the scan of
+// each log begins, from QUILLBAY.POS as the last incremental run left it, and
+// where it ended, which QUILLBAY.POS records once the run's report is in place.
+// A log whose recorded part is unchanged (its length, and the fingerprints of
+// its first and last 4 KiB) goes on after that part; any other log is read from
+// its start. A log that a run reads twice is read twice over the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+#include "report/ReportWriter.h"
+#include "scan/ActivityLog.h"
+#include "scan/PositionFile.h"
+
+namespace quillbay {
+
+class LogPositions {
+ public:
+  // Why a log's scan begins where it does.
+  enum class Start {
+    FirstTime,  // no incremental run recorded a log yet
+    New,        // QUILLBAY.POS holds no line for the log
+    Continued,  // its recorded part is unchanged: the scan goes on after it
+    Shorter,    // the log is shorter than its recorded part
+    Changed,    // the recorded part's first or last bytes changed
+    Again,      // the run read the log before, from the same point
+  };
+  struct Begin {
+    Start start = Start::FirstTime;
+    std::uint64_t from = 0;
+  };
+
+  // files must outlive the positions.
+  explicit LogPositions(FileSystem& files) : files_(files) {}
+  LogPositions(const LogPositions&) = delete;
+  LogPositions& operator=(const LogPositions&) = delete;
+
+  // Reads QUILLBAY.POS; raises as PositionFile::read does.
+  void load();
+  // Settles what a killed run left pending: its positions count when the
+  // report in place is the one they belong to. Reads that report.
+  void settle(const DosName& report);
+  // Sets where the scan of the open log begins, as the system names the log
+  // ("ACTIVITY.001"). Reads up to 8 KiB of it.
+  Begin begin(ActivityLog& log, const std::string& name);
+  // Records where the scan of the open log ended. Reads up to 8 KiB of it.
+  void end(ActivityLog& log, const std::string& name);
+  // Puts the finished report in place and records the run's positions, so that
+  // after a kill at any moment the next run knows which report stands: the new
+  // positions go first as pending with the report's mark, then the report, then
+  // the positions alone. Raises when the report did not get in place; returns
+  // the warning for a last step that failed after it did (empty otherwise).
+  std::string commit(ReportWriter& report, const DosName& reportName);
+
+  // The warning line for a log read from its start again; empty when begin
+  // gives none (first time, continued, again).
+  static std::string warning(const Begin& begin, const std::string& dosName);
+  // How a begin reads in the check: "first time: read from its start", ...
+  static std::string told(const Begin& begin);
+
+ private:
+  struct Read {
+    std::uint64_t from;
+    std::uint64_t to;
+  };
+  std::string key(const std::string& name);
+  std::vector<LogMark> recorded() const;
+
+  FileSystem& files_;
+  PositionFile::Contents loaded_;
+  bool found_ = false;
+  std::vector<LogMark> settled_;
+  std::map<std::string, Read> read_;  // by key, the logs this run read
+  std::vector<LogMark> marks_;        // this run's, in the order first read
+};
+
+}  // namespace quillbay

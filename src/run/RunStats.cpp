@@ -1,0 +1,28 @@
+#include "run/RunStats.h"
+
+#include "host/Failure.h"
+#include "textio/NameRules.h"
+
+namespace quillbay {
+
+RunStats::Log RunStats::Log::of(FileSystem& files, const std::string& extension,
+                                const std::string& name, const ActivityLog::Counts& counts) {
+  Log log;
+  log.extension = extension;
+  log.dosName = name;
+  try {
+    const DosName dos = NameRules::canonical(name, files);
+    log.dosName = dos.text();
+    log.path = files.hostPath(dos);
+  } catch (const Failure&) {
+  }
+  log.from = counts.from;
+  log.to = counts.to;
+  log.lines = counts.lines;
+  log.downloads = counts.downloads;
+  log.uploads = counts.uploads;
+  log.nearMisses = counts.nearMisses;
+  return log;
+}
+
+}  // namespace quillbay

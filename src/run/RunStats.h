@@ -1,0 +1,43 @@
+// RunStats is what a run (or the run a check foresees) read and wrote, for the
+// summary of --stats: its status, the report and, per log scanned, the bytes
+// read and the counts of lines by kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+#include "scan/ActivityLog.h"
+
+namespace quillbay {
+
+struct RunStats {
+  struct Log {
+    std::string extension;  // as QUILLBAY.DAT gives it
+    std::string dosName;    // "C:\BBS\ACTIVITY.001"
+    std::string path;       // the host's path
+    std::uint64_t from = 0;  // the byte offsets read
+    std::uint64_t to = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t downloads = 0;
+    std::uint64_t uploads = 0;
+    std::uint64_t nearMisses = 0;
+
+    // The figures of a log's scan; name as the system gives it. The DOS name
+    // and the host path are looked up; one that cannot be found stays as given
+    // (the name) or empty (the path). Never raises a Failure.
+    static Log of(FileSystem& files, const std::string& extension, const std::string& name,
+                  const ActivityLog::Counts& counts);
+  };
+
+  int status = 0;
+  std::uint64_t downloads = 0;
+  std::string reportDosName;  // empty until QUILLBAY.DAT gave the report's name
+  std::string reportPath;
+  std::uint64_t reportBytes = 0;  // of the report put in place (or foreseen); 0 for none
+  double seconds = 0;
+  std::vector<Log> logs;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,190 @@
+#include "scan/PositionFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "host/Failure.h"
+#include "textio/Fingerprint.h"
+#include "textio/NameRules.h"
+#include "textio/TextWriter.h"
+
+namespace quillbay {
+
+namespace {
+
+constexpr std::string_view kPending = "pending ";
+constexpr std::string_view kPendingReport = "pending report";
+constexpr std::string_view kAfresh =
+    "; deleting QUILLBAY.POS starts afresh: every log is then read from its start";
+
+class Damage {
+ public:
+  explicit Damage(int line) : line_(line) {}
+  [[noreturn]] void fail(const char* what) const {
+    throw Failure("read QUILLBAY.POS",
+                  "line " + std::to_string(line_) + " is damaged (" + what + ")");
+  }
+
+ private:
+  int line_;
+};
+
+std::uint64_t number(std::string_view digits, const Damage& damage) {
+  if (digits.empty() || digits.size() > 20) damage.fail("a length must be decimal digits");
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') damage.fail("a length must be decimal digits");
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) damage.fail("a length too large");
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::uint64_t hexNumber(std::string_view digits, const Damage& damage) {
+  if (digits.size() != 16) damage.fail("a fingerprint must be 16 hexadecimal digits");
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) damage.fail("a fingerprint must be 16 hexadecimal digits");
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+// Takes " key=" and the value up to the next blank (or the end) off the front of rest.
+std::string_view take(std::string_view& rest, std::string_view key, const Damage& damage) {
+  if (!rest.starts_with(key)) damage.fail("fields out of order");
+  rest.remove_prefix(key.size());
+  const std::string_view value = rest.substr(0, rest.find(' '));
+  rest.remove_prefix(value.size());
+  return value;
+}
+
+LogMark logMark(std::string_view line, const Damage& damage) {
+  // A DOS name holds no '=', so the name is what stands before " length=".
+  const std::size_t at = line.find(" length=");
+  if (at == 0 || at == std::string_view::npos) damage.fail("no log name and length");
+  LogMark mark;
+  mark.log.assign(line.substr(0, at));
+  std::string_view rest = line.substr(at);
+  mark.length = number(take(rest, " length=", damage), damage);
+  mark.head = hexNumber(take(rest, " head=", damage), damage);
+  mark.tail = hexNumber(take(rest, " tail=", damage), damage);
+  if (!rest.empty()) damage.fail("more after the tail fingerprint");
+  return mark;
+}
+
+std::string line(const LogMark& mark) {
+  return mark.log + " length=" + std::to_string(mark.length) + " head=" +
+         Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+}
+
+// The open file; nothing when there is none.
+std::unique_ptr<File> openIfThere(FileSystem& files, const DosName& name) {
+  try {
+    return files.openRead(name);
+  } catch (const Failure& failure) {
+    if (failure.code() == ENOENT) return nullptr;
+    throw;
+  }
+}
+
+DosName fileName(FileSystem& files, std::string_view verb) {
+  return NameRules::canonical(PositionFile::kName, files, verb);
+}
+
+}  // namespace
+
+std::string PositionFile::format(const Contents& contents) {
+  std::string text;
+  for (const LogMark& mark : contents.logs) text += line(mark) + "\r\n";
+  if (contents.pendingReport) {
+    text += std::string(kPendingReport) + " bytes=" + std::to_string(contents.pendingReport->bytes) +
+            " fingerprint=" + Fingerprint::hex(contents.pendingReport->fingerprint) + "\r\n";
+    for (const LogMark& mark : contents.pendingLogs) {
+      text += std::string(kPending) + line(mark) + "\r\n";
+    }
+  }
+  return text;
+}
+
+PositionFile::Contents PositionFile::parse(std::string_view text) {
+  Contents contents;
+  std::set<std::string> seen;
+  std::set<std::string> seenPending;
+  for (int number = 1; !text.empty(); ++number) {
+    const Damage damage(number);
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) damage.fail("no CR LF at its end");
+    std::string_view current = text.substr(0, end);
+    text.remove_prefix(end + 2);
+    if (current.starts_with(kPendingReport)) {
+      if (contents.pendingReport) damage.fail("a second pending report");
+      std::string_view rest = current.substr(kPendingReport.size());
+      FileMark report;
+      report.bytes = ::quillbay::number(take(rest, " bytes=", damage), damage);
+      report.fingerprint = hexNumber(take(rest, " fingerprint=", damage), damage);
+      if (!rest.empty()) damage.fail("more after the fingerprint");
+      contents.pendingReport = report;
+    } else if (current.starts_with(kPending)) {
+      if (!contents.pendingReport) damage.fail("a pending log before the pending report");
+      LogMark mark = logMark(current.substr(kPending.size()), damage);
+      if (!seenPending.insert(mark.log).second) damage.fail("a log named twice");
+      contents.pendingLogs.push_back(std::move(mark));
+    } else {
+      if (contents.pendingReport) damage.fail("a log after the pending lines");
+      LogMark mark = logMark(current, damage);
+      if (!seen.insert(mark.log).second) damage.fail("a log named twice");
+      contents.logs.push_back(std::move(mark));
+    }
+  }
+  return contents;
+}
+
+std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files) {
+  const DosName name = fileName(files, "read");
+  std::string path;
+  try {
+    path = files.hostPath(name);
+    const std::unique_ptr<File> file = openIfThere(files, name);
+    if (!file) return std::nullopt;
+    std::string text;
+    char block[512];
+    while (const std::size_t n = file->read(block, sizeof block)) text.append(block, n);
+    file->close();
+    return parse(text);
+  } catch (const Failure& failure) {
+    throw Failure("read " + name.text(), failure.reason() + std::string(kAfresh),
+                  failure.hostPath().empty() ? path : failure.hostPath());
+  }
+}
+
+void PositionFile::write(FileSystem& files, const Contents& contents) {
+  TextWriter writer(files);
+  writer.openOutput(kName);
+  writer.write(format(contents));
+  writer.commit();
+  writer.close();
+}
+
+std::optional<FileMark> PositionFile::markOf(FileSystem& files, const DosName& name) {
+  const std::unique_ptr<File> file = openIfThere(files, name);
+  if (!file) return std::nullopt;
+  FileMark mark;
+  Fingerprint print;
+  char block[512];
+  while (const std::size_t n = file->read(block, sizeof block)) {
+    print.add(block, n);
+    mark.bytes += n;
+  }
+  file->close();
+  mark.fingerprint = print.value();
+  return mark;
+}
+
+}  // namespace quillbay

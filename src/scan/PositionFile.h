@@ -1,0 +1,69 @@
+// PositionFile is QUILLBAY.POS, where incremental runs keep how far they read
+// each log: a DOS text file with one line per log, its recorded part's length
+// and fingerprints of that part's first and last 4 KiB. While a run puts its
+// report in place it also holds the run's new lines, marked pending, with the
+// size and fingerprint of the report they belong to, so that the next run can
+// tell which report a killed run left in place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace quillbay {
+
+// How far a log was read, and what its recorded part looked like.
+struct LogMark {
+  std::string log;           // the log's file name in DOS form: "ACTIVITY.001"
+  std::uint64_t length = 0;  // bytes of the recorded part, from the log's start
+  std::uint64_t head = 0;    // fingerprint of its first kPiece bytes (all, when shorter)
+  std::uint64_t tail = 0;    // fingerprint of its last kPiece bytes (all, when shorter)
+  bool operator==(const LogMark&) const = default;
+};
+
+// A whole file's size and fingerprint: which report stands in place.
+struct FileMark {
+  std::uint64_t bytes = 0;
+  std::uint64_t fingerprint = 0;
+  bool operator==(const FileMark&) const = default;
+};
+
+class PositionFile {
+ public:
+  static constexpr std::string_view kName = "QUILLBAY.POS";
+  // The bytes at each end of a recorded part that its fingerprints cover.
+  static constexpr std::uint64_t kPiece = 4096;
+
+  struct Contents {
+    std::vector<LogMark> logs;
+    // Set while a run puts its report in place: the report's mark and the
+    // lines that count once that report stands.
+    std::optional<FileMark> pendingReport;
+    std::vector<LogMark> pendingLogs;
+    bool operator==(const Contents&) const = default;
+  };
+
+  // The file's text: "ACTIVITY.001 length=N head=H tail=T" CR LF per log, then,
+  // when pending, "pending report bytes=N fingerprint=F" and a "pending " line
+  // per log. Fingerprints in 16 hexadecimal digits.
+  static std::string format(const Contents& contents);
+  // Raises a Failure naming the damaged line when text is not such a file.
+  static Contents parse(std::string_view text);
+
+  // QUILLBAY.POS of the current directory; nothing when there is none. Raises a
+  // Failure that says deleting the file starts afresh when it cannot be read or
+  // is damaged.
+  static std::optional<Contents> read(FileSystem& files);
+  // Replaces QUILLBAY.POS whole with contents: readers see the earlier file or
+  // this one.
+  static void write(FileSystem& files, const Contents& contents);
+
+  // The size and fingerprint of a file; nothing when it does not exist.
+  static std::optional<FileMark> markOf(FileSystem& files, const DosName& name);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,122 @@
+#include "scan/PositionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/Failure.h"
+#include "testing/MemoryFileSystem.h"
+#include "textio/NameRules.h"
+
+namespace quillbay {
+namespace {
+
+class PositionFileTest : public ::testing::Test {
+ protected:
+  MemoryFileSystem files;
+};
+
+const std::string kText =
+    "ACTIVITY.001 length=123456 head=0123456789abcdef tail=fedcba9876543210\r\n"
+    "ACTIVITY length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n"
+    "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
+    "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111\r\n";
+
+PositionFile::Contents contents() {
+  PositionFile::Contents c;
+  c.logs = {{"ACTIVITY.001", 123456, 0x0123456789abcdef, 0xfedcba9876543210},
+            {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325}};
+  c.pendingReport = FileMark{4213, 0xff};
+  c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111}};
+  return c;
+}
+
+TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
+  EXPECT_EQ(PositionFile::format(contents()), kText);
+  EXPECT_EQ(PositionFile::parse(kText), contents());
+  PositionFile::Contents plain = contents();
+  plain.pendingReport.reset();
+  plain.pendingLogs.clear();
+  EXPECT_EQ(PositionFile::format(plain), kText.substr(0, kText.find("pending")));
+  EXPECT_EQ(PositionFile::parse(""), PositionFile::Contents{});
+}
+
+TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
+  const std::string good = "ACTIVITY.001 length=1 head=0000000000000000 tail=0000000000000000";
+  struct Case {
+    std::string text;
+    int line;
+  } cases[] = {
+      {good, 1},
+      {good + "\n", 1},
+      {good + "\r\n" + good + "\r\n", 2},
+      {"length=1 head=0000000000000000 tail=0000000000000000\r\n", 1},
+      {" length=1 head=0000000000000000 tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length= head=0000000000000000 tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=1x head=0000000000000000 tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=99999999999999999999 head=0000000000000000 tail=0000000000000000\r\n",
+       1},
+      {"ACTIVITY.001 length=1 head=000000000000000 tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=1 head=000000000000000G tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=1 head=000000000000000A tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=1 tail=0000000000000000 head=0000000000000000\r\n", 1},
+      {good + " \r\n", 1},
+      {good + " more\r\n", 1},
+      {"\r\n", 1},
+      {"pending " + good + "\r\n", 1},
+      {"pending report bytes=1 fingerprint=0000000000000000\r\n" + good + "\r\n", 2},
+      {"pending report bytes=1 fingerprint=0000000000000000\r\n"
+       "pending report bytes=1 fingerprint=0000000000000000\r\n",
+       2},
+      {"pending report bytes=1\r\n", 1},
+      {"pending report bytes=1 fingerprint=0000000000000000\r\npending " + good + "\r\npending " +
+           good + "\r\n",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      PositionFile::parse(c.text);
+      ADD_FAILURE() << "parsed";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(failure.reason().starts_with("line " + std::to_string(c.line) + " is damaged"))
+          << failure.reason();
+    }
+  }
+}
+
+TEST_F(PositionFileTest, ReadsWritesAndTellsAFileItCannotReadAfresh) {
+  EXPECT_FALSE(PositionFile::read(files).has_value());
+  PositionFile::write(files, contents());
+  EXPECT_EQ(files.file("QUILLBAY.POS"), kText);
+  EXPECT_EQ(files.fileNames(), std::vector<std::string>{"C:\\board\\QUILLBAY.POS"});
+  EXPECT_EQ(PositionFile::read(files), contents());
+
+  files.setFile("QUILLBAY.POS", "ACTIVITY.001 length=1\r\n");
+  try {
+    PositionFile::read(files);
+    FAIL() << "a damaged file was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.operation(), "read C:\\board\\QUILLBAY.POS");
+    EXPECT_EQ(failure.hostPath(), "/board/QUILLBAY.POS");
+    EXPECT_EQ(failure.reason(),
+              "line 1 is damaged (fields out of order); deleting QUILLBAY.POS starts afresh: "
+              "every log is then read from its start");
+  }
+  EXPECT_EQ(files.openFiles(), 0);
+}
+
+TEST_F(PositionFileTest, MarksAWholeFile) {
+  const DosName name = NameRules::canonical("DAILYDL.BBS", files);
+  EXPECT_FALSE(PositionFile::markOf(files, name).has_value());
+  files.setFile("DAILYDL.BBS", std::string(1000, 'x'));
+  const std::optional<FileMark> mark = PositionFile::markOf(files, name);
+  ASSERT_TRUE(mark.has_value());
+  EXPECT_EQ(mark->bytes, 1000u);
+  files.setFile("DAILYDL.BBS", std::string(999, 'x') + 'y');
+  EXPECT_NE(PositionFile::markOf(files, name)->fingerprint, mark->fingerprint);
+}
+
+}  // namespace
+}  // namespace quillbay
