@@ -47,6 +47,7 @@ int CheckRun::run() {
     }
   }
   try {
+    if (!tryErrorLog()) return 1;
     steps();
     return 0;
   } catch (const Interrupted& interrupted) {
@@ -121,7 +122,32 @@ void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
   }
   stats_.reportDosName = dos.text();
   stats_.reportPath = hostPath;
+  // The run's own first step, undone: its replacement is made in the report's
+  // directory and thrown away unwritten.
+  files_.createReplacement(dos)->close();
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
+}
+
+bool CheckRun::tryErrorLog() {
+  item_ = std::string(ErrorLog::kName);
+  try {
+    const DosName dos = NameRules::canonical(item_, files_);
+    try {
+      files_.openRead(dos)->close();
+    } catch (const Failure& failure) {
+      if (failure.code() != ENOENT) throw;
+      // A route would create it: a temporary made beside it, and thrown away,
+      // stands for it.
+      files_.createReplacement(dos)->close();
+      return true;
+    }
+    files_.openReadWrite(dos)->close();
+    return true;
+  } catch (const Failure& failure) {
+    tell(item_ + ": " + FailureCause::of(failure));
+    tell("a run could not record a failure in " + item_);
+    return false;
+  }
 }
 
 void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {

@@ -1,9 +1,12 @@
 // CheckRun reads QUILLBAY.DAT and the activity logs as a run would and tells
-// what that run would do, without writing a file or painting a screen: the
-// report it would replace, each log it would read with its size and its line
-// and download counts, and where it would fail and what QUILLBAY.ERR would then
-// record. Warnings about the files it reads go to the errors stream, as in a
-// run.
+// what that run would do, without painting a screen: the report it would
+// replace, each log it would read with its size and its line and download
+// counts, and where it would fail and what QUILLBAY.ERR would then record. It
+// tries what the run will write as the run does it and undoes it, leaving the
+// directory as it found it: QUILLBAY.ERR opened for appending when it exists
+// (never created), a temporary made and removed beside it when it does not,
+// and one beside the report. Warnings
+// about the files it reads go to the errors stream, as in a run.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +38,9 @@ class CheckRun {
   // log where that run would begin and why, and writes nothing.
   void setIncremental(bool incremental);
 
-  // 0 when a run would finish, 1 when it would take an error route, 2 when
-  // QUILLBAY.POS is damaged or unreadable, 128 + the signal when a stop signal
-  // stopped the check.
+  // 0 when a run would finish, 1 when it would take an error route or a trial
+  // of what it will write fails, 2 when QUILLBAY.POS is damaged or unreadable,
+  // 128 + the signal when a stop signal stopped the check.
   int run();
   // The figures of the run the check foresees; the status and seconds are the
   // caller's.
@@ -50,8 +53,13 @@ class CheckRun {
   // Scans the log of one slot as a run would and tells its size and its
   // counts. Raises as a run's open or scan would.
   void checkLog(ActivityLog& log, const LogWalk::Slot& slot);
-  // The report's name and whether a run would replace or create it.
+  // The report's name and whether a run would replace or create it; tries the
+  // run's creation of its replacement and throws it away.
   void checkReport(const std::string& reportBase, const LogWalk& walk);
+  // Opens QUILLBAY.ERR for appending, and closes it, when it exists; else
+  // makes a temporary beside it and removes it. False, with the reason told,
+  // when a route could not append to it.
+  bool tryErrorLog();
   // "C:\BBS\ACTIVITY.001 (/bbs/activity.001)" for a name the system gives.
   std::string both(const std::string& name);
   // One line, escaped, on out_; a warning on errors_.

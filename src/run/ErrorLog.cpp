@@ -38,7 +38,7 @@ void ErrorLog::append(std::string_view message) {
   TextWriter writer(files_);
   // The host holds an exclusive lock on the file from here to the close, so
   // records of runs at the same time never mix.
-  writer.openAppend("QUILLBAY.ERR");
+  writer.openAppend(kName);
   std::string date = clockText_.shortDate();
   std::string time = clockText_.time24();
   // A record torn by a full disk is ended first, so this one has its own lines.

@@ -17,6 +17,8 @@ namespace quillbay {
 
 class ErrorLog {
  public:
+  static constexpr std::string_view kName = "QUILLBAY.ERR";
+
   // files, clockText and screen must outlive the log.
   ErrorLog(FileSystem& files, ClockText& clockText, Screen& screen)
       : files_(files), clockText_(clockText), screen_(screen) {}

@@ -166,6 +166,54 @@ TEST(ArgumentsTest, CheckRefusesTheReportsThatARunRefuses) {
   }
 }
 
+TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
+  // As nobody, in a board directory only root may write: the check fails on
+  // the trial that a run would fail on, leaves the directory as it was, and a
+  // run as nobody indeed fails there.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody";
+  if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv (util-linux)";
+  const std::string unrecorded = "a run could not record a failure in QUILLBAY.ERR\n";
+  struct Case {
+    const char* what;
+    int errorLog;  // QUILLBAY.ERR's mode; 0: there is none
+    std::string told;  // the end of what the check tells
+    int runStatus;
+  } cases[] = {
+      {"no QUILLBAY.ERR, which a route could not create", 0, unrecorded, 2},
+      {"a QUILLBAY.ERR that nobody may write", 0644, unrecorded, 2},
+      {"a QUILLBAY.ERR that anyone may write, but no room for the report's temporary", 0666,
+       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
+       "extension(s)\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir board;
+    fs::permissions(board.path(), fs::perms(0755));
+    put(board.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+    put(board.path() / "ACTIVITY.001", "x" + kCrLf);
+    if (c.errorLog != 0) {
+      put(board.path() / "QUILLBAY.ERR", "older record" + kCrLf);
+      fs::permissions(board.path() / "QUILLBAY.ERR", fs::perms(c.errorLog));
+    }
+    const auto before = snapshot(board.path());
+    const std::vector<std::string> asNobody{"/usr/bin/setpriv", "--reuid=nobody",
+                                            "--regid=nogroup", "--clear-groups"};
+    std::vector<std::string> argv = asNobody;
+    argv.insert(argv.end(), {QUILLBAY_BINARY, "--check"});
+    ProgramRun check = ProgramRun::of(argv, board.path());
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_TRUE(check.out.ends_with(c.told)) << check.out;
+    EXPECT_NE(check.out.find("Permission denied"), std::string::npos) << check.out;
+    EXPECT_EQ(snapshot(board.path()), before);
+
+    argv = asNobody;
+    argv.push_back(QUILLBAY_BINARY);
+    EXPECT_EQ(ProgramRun::of(argv, board.path()).status, c.runStatus);
+    EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS"));
+  }
+}
+
 TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
   ScratchDir board;
   ScratchDir elsewhere;

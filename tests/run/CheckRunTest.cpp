@@ -6,11 +6,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/Screen.h"
 #include "host/StopFlag.h"
 #include "run/RunSequence.h"
 #include "testing/FakeClock.h"
+#include "testing/FaultyFileSystem.h"
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
 #include "testing/ScriptedKeys.h"
@@ -20,7 +22,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
+TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
   struct Case {
     const char* name;
     std::optional<std::string> config;  // none: no QUILLBAY.DAT
@@ -49,6 +51,9 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
     MemoryFileSystem files;
     if (c.config) files.setFile("QUILLBAY.DAT", *c.config);
     files.setFile("ACTIVITY.001", "      * File [ONE.ZIP] sent" + kCrLf);
+    files.setFile("DAILYDL.BBS", "older report");
+    files.setFile("QUILLBAY.ERR", "older record");
+    const std::vector<std::string> namesBefore = files.fileNames();
     StopFlag stop;
     std::ostringstream out;
     std::ostringstream errors;
@@ -58,12 +63,65 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndOpensNothingForWriting) {
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.last + "\n") << told;
     EXPECT_EQ(errors.str(), "");
-    for (const std::string& call : files.record()) {
-      EXPECT_FALSE(call.starts_with("create") || call.starts_with("openReadWrite") ||
-                   call.starts_with("write"))
-          << call;
-    }
+    for (const std::string& call : files.record()) EXPECT_FALSE(call.starts_with("write")) << call;
+    EXPECT_EQ(files.fileNames(), namesBefore);
+    EXPECT_EQ(files.file("DAILYDL.BBS"), "older report");
+    EXPECT_EQ(files.file("QUILLBAY.ERR"), "older record");
     EXPECT_EQ(files.openFiles(), 0);
+  }
+}
+
+TEST(CheckRunTest, TriesWhatARunWillWriteAndFailsWithTheReason) {
+  // Each trial refused in turn by the host: the reason, then what a run would
+  // then meet. A missing QUILLBAY.ERR is tried by a temporary beside it.
+  struct Case {
+    const char* what;
+    bool errorLog;  // QUILLBAY.ERR exists
+    FaultyFileSystem::Kind kind;
+    std::string name;  // of the refused operation's file
+    std::string told;  // the last two lines told
+  } cases[] = {
+      {"the report's temporary", true, FaultyFileSystem::Kind::Create, "C:\\board\\DAILYDL.BBS",
+       "report: cannot create C:\\board\\DAILYDL.BBS: injected failure\n"
+       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
+       "extension(s)\n"},
+      {"QUILLBAY.ERR opened to append", true, FaultyFileSystem::Kind::OpenReadWrite,
+       "C:\\board\\QUILLBAY.ERR",
+       "QUILLBAY.ERR: cannot open C:\\board\\QUILLBAY.ERR: injected failure\n"
+       "a run could not record a failure in QUILLBAY.ERR\n"},
+      {"a temporary beside a missing QUILLBAY.ERR", false, FaultyFileSystem::Kind::Create,
+       "C:\\board\\QUILLBAY.ERR",
+       "QUILLBAY.ERR: cannot create C:\\board\\QUILLBAY.ERR: injected failure\n"
+       "a run could not record a failure in QUILLBAY.ERR\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    memory.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+    memory.setFile("ACTIVITY.001", "x\r\n");
+    if (c.errorLog) memory.setFile("QUILLBAY.ERR", "older record");
+    const std::vector<std::string> namesBefore = memory.fileNames();
+    StopFlag stop;
+    int refused = 0;
+    {
+      FaultyFileSystem faulty(memory);
+      std::ostringstream out;
+      std::ostringstream errors;
+      ASSERT_EQ(CheckRun(faulty, stop, out, errors).run(), 0) << out.str();
+      for (std::size_t k = 0; k < faulty.log().size(); ++k) {
+        if (faulty.log()[k].kind == c.kind && faulty.log()[k].name == c.name) refused = int(k) + 1;
+      }
+    }
+    ASSERT_GT(refused, 0);
+    FaultyFileSystem faulty(memory);
+    faulty.failAt(refused, FaultyFileSystem::Mode::FailOnce);
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(CheckRun(faulty, stop, out, errors).run(), 1);
+    const std::string told = out.str();
+    EXPECT_TRUE(told.ends_with(c.told)) << told;
+    EXPECT_EQ(memory.fileNames(), namesBefore);
+    EXPECT_EQ(memory.openFiles(), 0);
   }
 }
 
