@@ -1,0 +1,209 @@
+// Incremental runs of the real program: a kill -9 at each step of putting the
+// report in place, a plain run in between, the check's account of where each
+// log would begin, a damaged QUILLBAY.POS, and the JSON summary read by a JSON
+// parser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace quillbay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+
+std::string download(const std::string& name) { return "      * File [" + name + "] sent"; }
+std::string entry(const std::string& name) { return download(name) + kCrLf; }
+
+class IncrementalTest : public ::testing::Test {
+ protected:
+  IncrementalTest() { put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf); }
+
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(board.path() / name, std::ios::binary) << bytes;
+  }
+  void append(const std::string& name, const std::string& bytes) const {
+    std::ofstream(board.path() / name, std::ios::binary | std::ios::app) << bytes;
+  }
+  std::string file(const std::string& name) const { return readWholeFile(board.path() / name); }
+  ProgramRun quillbay(std::vector<std::string> arguments, std::vector<std::string> before = {}) {
+    before.push_back(QUILLBAY_BINARY);
+    before.insert(before.end(), arguments.begin(), arguments.end());
+    return ProgramRun::of(before, board.path());
+  }
+  static bool have(const std::vector<std::string>& probe) {
+    return ProgramRun::of(probe, ".").status == 0;
+  }
+
+  // The names the report lists, in order.
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    std::istringstream words(file("DAILYDL.BBS"));
+    for (std::string word; words >> word;) {
+      if (word.ends_with(".ZIP")) names.push_back(word);
+    }
+    return names;
+  }
+
+  ScratchDir board;
+};
+
+// strace stops the second run with SIGKILL as it enters the chosen call: the
+// file flushes and renames of the new QUILLBAY.POS with its pending lines, of
+// the report and of QUILLBAY.POS without them.
+TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
+  if (!have({"strace", "-o", "/dev/null", "true"})) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  const std::vector<std::string> kills{"fsync:when=1", "renameat:when=1", "fsync:when=2",
+                                       "fsync:when=3", "renameat:when=2", "fsync:when=4",
+                                       "fsync:when=5", "renameat:when=3", "fsync:when=6"};
+  for (const bool plainBetween : {false, true}) {
+    for (const std::string& kill : kills) {
+      SCOPED_TRACE(kill + (plainBetween ? ", then a plain run" : ""));
+      for (const auto& left : fs::directory_iterator(board.path())) fs::remove(left.path());
+      put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+      put("ACTIVITY.001", entry("A1.ZIP") + entry("A2.ZIP") + download("B1.ZIP"));
+      ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+      std::map<std::string, int> times;
+      const auto count = [&] {
+        for (const std::string& name : listed()) ++times[name];
+      };
+      count();
+      const std::string first = file("DAILYDL.BBS");
+
+      append("ACTIVITY.001", kCrLf + entry("B2.ZIP"));
+      const std::string call = kill.substr(0, kill.find(':'));
+      const ProgramRun killed = quillbay(
+          {"--incremental"}, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
+                              "/dev/null", "-e", "trace=" + call, "-e",
+                              "inject=" + call + ":signal=KILL:" + kill.substr(kill.find(':') + 1)});
+      ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+      if (file("DAILYDL.BBS") != first) count();
+      if (plainBetween) {
+        ASSERT_EQ(quillbay({}).status, 0);
+      }
+
+      append("ACTIVITY.001", entry("C1.ZIP"));
+      const ProgramRun last = quillbay({"--incremental"});
+      ASSERT_EQ(last.status, 0) << last.err;
+      count();
+      for (const char* name : {"A1.ZIP", "A2.ZIP", "B1.ZIP", "B2.ZIP", "C1.ZIP"}) {
+        if (plainBetween) {
+          EXPECT_GE(times[name], 1) << name;
+        } else {
+          EXPECT_EQ(times[name], 1) << name;
+        }
+      }
+      // What the killed run left was removed.
+      EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"ACTIVITY.001", "DAILYDL.BBS",
+                                                               "QUILLBAY.DAT", "QUILLBAY.POS"}));
+    }
+  }
+}
+
+TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP"));
+  put("ACTIVITY.002", entry("B.ZIP"));
+  const std::string dir = board.path().string();
+  std::string dosDir = "C:";
+  for (const char c : dir) dosDir += c == '/' ? '\\' : c;
+  const auto logLine = [&](int slot, const std::string& rest) {
+    const std::string name = "ACTIVITY.00" + std::to_string(slot);
+    return "log " + std::to_string(slot) + ": " + dosDir + "\\" + name + " (" + dir + "/" + name +
+           "): " + rest;
+  };
+  ProgramRun check = quillbay({"--check", "--incremental"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find(logLine(1, "27 bytes, first time: read from its start, 1 line, 1 download")),
+            std::string::npos)
+      << check.out;
+  EXPECT_FALSE(fs::exists(board.path() / "QUILLBAY.POS"));
+
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append("ACTIVITY.001", entry("C.ZIP"));
+  put("ACTIVITY.002", entry("X.ZIP"));
+  const std::string positions = file("QUILLBAY.POS");
+  const std::set<std::string> names = namesIn(board.path());
+  check = quillbay({"--check", "--incremental"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find(logLine(1, "54 bytes, continued from byte 27, 1 line, 1 download")),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find(logLine(2, "27 bytes, read from its start because it changed, 1 line, "
+                                      "1 download")),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("a run would finish: 2 downloads in 2 logs"), std::string::npos);
+  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir +
+                           "\\ACTIVITY.002 changed in the part read before: read from its start "
+                           "again"),
+            std::string::npos)
+      << check.err;
+  EXPECT_EQ(file("QUILLBAY.POS"), positions);
+  EXPECT_EQ(namesIn(board.path()), names);
+}
+
+TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  put("QUILLBAY.POS", "ACTIVITY.001 length=27 head=00 tail=00\r\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--incremental"}, {"--check", "--incremental"}}) {
+    SCOPED_TRACE(arguments.size());
+    const ProgramRun run = quillbay(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("quillbay: cannot read C:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("QUILLBAY.POS: " + board.path().string() +
+                           "/QUILLBAY.POS: line 1 is damaged (a fingerprint must be 16 "
+                           "hexadecimal digits); deleting QUILLBAY.POS starts afresh"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(namesIn(board.path()),
+              (std::set<std::string>{"ACTIVITY.001", "QUILLBAY.DAT", "QUILLBAY.POS"}));
+  }
+  // A plain run does not read it.
+  EXPECT_EQ(quillbay({}).status, 0);
+}
+
+TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {
+  if (!have({"python3", "-c", "import json"})) GTEST_SKIP() << "python3 is not installed";
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,0\x82" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP") + "      * File [UP.ZIP] UPLOADED" + kCrLf +
+                          "      * File [AB] near" + kCrLf + "other" + kCrLf + download("B.ZIP"));
+  put("ACTIVITY.0\x82", entry("C.ZIP"));
+  const ProgramRun run = quillbay({"--incremental", "--stats=json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  put("summary.json", run.out);
+  const std::string script =
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "print(d['status'], d['downloads'], d['report']['dos_name'].split('\\\\')[-1],\n"
+      "      d['report']['path'].split('/')[-1], d['report']['bytes'],\n"
+      "      type(d['seconds']).__name__)\n"
+      "for log in d['logs']:\n"
+      "    print(log['extension'], log['dos_name'].split('\\\\ACTIVITY')[-1],\n"
+      "          log['path'].split('/')[-1],\n"
+      "          log['from'], log['to'], log['lines'], log['downloads'], log['uploads'],\n"
+      "          log['near_misses'])\n";
+  const ProgramRun parsed =
+      ProgramRun::of({"python3", "-c", script}, board.path(), board.path() / "summary.json");
+  ASSERT_EQ(parsed.status, 0) << parsed.err << run.out;
+  const std::string report = file("DAILYDL.BBS");
+  EXPECT_EQ(parsed.out, "0 2 DAILYDL.BBS DAILYDL.BBS " + std::to_string(report.size()) +
+                            " float\n"
+                            "001 .001 ACTIVITY.001 0 90 4 1 1 1\n"
+                            "0\\x82 .0\\x82 ACTIVITY.0\\x82 0 27 1 1 0 0\n");
+}
+
+}  // namespace
+}  // namespace quillbay
