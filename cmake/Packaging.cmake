@@ -1,7 +1,7 @@
 # What a sysop's machine gets besides the two programs: the manual pages
 # (gzipped), the systemd service and timer template, the copyright file, the
 # Debian changelog and lintian overrides; then the Debian package made of all
-# of it (cpack -G DEB).
+# of it, with its maintainer scripts (cpack -G DEB).
 # Included from the top CMakeLists.txt after the programs' install rules.
 
 include(GNUInstallDirs)
@@ -64,9 +64,22 @@ install(CODE "
   set(QUILLBAY_BINDIR \"${QUILLBAY_UNIT_BINDIR}\")
   set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/quillbay@.service\")
   message(STATUS \"Installing: \${unit}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/dist/quillbay@.service.in\" \"\${unit}\" @ONLY)
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/quillbay@.service.in\" \"\${unit}\" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
 install(FILES ${PROJECT_SOURCE_DIR}/dist/quillbay@.timer DESTINATION lib/systemd/system)
+
+# The installed programs carry no .comment section (the names and versions of
+# the compilers that built them and the C library's start files), as Debian's
+# own packages do not.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    foreach(program quillbay quillbay-view)
+      set(path \"\$ENV{DESTDIR}${QUILLBAY_UNIT_BINDIR}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${path}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillbay)
@@ -88,6 +101,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Maintainer scripts: systemd reloads the units on install, upgrade and
+# removal, and removal stops and disables every board's timer first.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/dist/postinst ${PROJECT_SOURCE_DIR}/dist/prerm
+  ${PROJECT_SOURCE_DIR}/dist/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The package installs under /usr whatever prefix the build was configured
 # with; cpack installs into its staging tree through DESTDIR, so
 # CMAKE_INSTALL_PREFIX is /usr while the unit above is written.

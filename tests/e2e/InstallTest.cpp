@@ -140,7 +140,10 @@ for m in $(awk '{print $5}' /proc/self/mountinfo | sort -u); do
   esac
 done
 mount -t tmpfs -o mode=1777 tmpfs /tmp
-if touch "$board/../outside" 2>/dev/null; then echo "sandbox: writable outside the board" >&2; exit 99; fi
+if touch "$board/../outside" 2>/dev/null; then
+  echo "sandbox: writable outside the board" >&2
+  exit 99
+fi
 cd "$board"
 umask "$mask"
 exec setpriv --no-new-privs --inh-caps=-all --bounding-set="$caps" -- "$@"
@@ -230,7 +233,48 @@ TEST_F(InstallTest, DebianPackage) {
     const ProgramRun type = ProgramRun::of({"file", "-b", (root / program).string()}, ".");
     ASSERT_EQ(type.status, 0) << type.err;
     EXPECT_NE(type.out.find(", stripped"), std::string::npos) << program << ": " << type.out;
+    // Neither the compiler's nor the C library's identification.
+    const ProgramRun sections =
+        ProgramRun::of({"readelf", "-S", "-W", (root / program).string()}, ".");
+    ASSERT_EQ(sections.status, 0) << sections.err;
+    EXPECT_EQ(sections.out.find(" .comment "), std::string::npos) << program;
   }
+
+  // Removal stops and disables every board's timer: prerm takes away the
+  // links that enabling an instance made, whatever the instance, and leaves
+  // other units' links, a sysop's own template's, and everything on upgrade.
+  const fs::path control = work.path() / "control";
+  ASSERT_EQ(ProgramRun::of({"dpkg-deb", "-e", deb.string(), control.string()}, ".").status, 0);
+  for (const char* script : {"postinst", "prerm", "postrm"}) {
+    EXPECT_EQ(fs::status(control / script).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                  fs::perms::others_read | fs::perms::others_exec)
+        << script;
+  }
+  const fs::path system = work.path() / "system";
+  const fs::path wants = system / "etc/systemd/system/timers.target.wants";
+  const fs::path multiUser = system / "etc/systemd/system/multi-user.target.wants";
+  fs::create_directories(wants);
+  fs::create_directories(multiUser);
+  const fs::path timer = "/lib/systemd/system/quillbay@.timer";
+  fs::create_symlink(timer, wants / "quillbay@bbs.timer");
+  fs::create_symlink(timer, wants / "quillbay@srv-my\\x2dbbs.timer");
+  fs::create_symlink("/usr/lib/systemd/system/quillbay@.service",
+                     multiUser / "quillbay@bbs.service");
+  fs::create_symlink("/lib/systemd/system/apt-daily.timer", wants / "apt-daily.timer");
+  fs::create_symlink("/etc/systemd/system/quillbay@.timer", wants / "quillbay@own.timer");
+  const auto maintainer = [&](const char* script, const char* action) {
+    const ProgramRun run = ProgramRun::of(
+        {"env", "DPKG_ROOT=" + system.string(), "sh", (control / script).string(), action}, ".");
+    EXPECT_EQ(run.status, 0) << script << " " << action << ": " << run.err;
+  };
+  maintainer("postinst", "configure");
+  maintainer("prerm", "upgrade");
+  EXPECT_EQ(namesIn(wants).size(), 4u);
+  maintainer("prerm", "remove");
+  maintainer("postrm", "remove");
+  EXPECT_EQ(namesIn(wants), (std::set<std::string>{"apt-daily.timer", "quillbay@own.timer"}));
+  EXPECT_EQ(namesIn(multiUser), std::set<std::string>{});
 
   if (!haveProgram("lintian")) {
     GTEST_SKIP() << "the package's contents are right; lintian is not installed, so it was "

@@ -220,7 +220,8 @@ TEST_F(ViewTest, UnreadableFileIsOneLineAndStatusOne) {
       {"ADIR", "quillbay-view: ADIR: Is a directory\n"},
       {"adir", "quillbay-view: adir: Is a directory\n"},
       // A name never sends its control bytes to the terminal.
-      {"\x1b]0;owned\x07.BBS", "quillbay-view: \\x1b]0;owned\\x07.BBS: No such file or directory\n"},
+      {"\x1b]0;owned\x07.BBS",
+       "quillbay-view: \\x1b]0;owned\\x07.BBS: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = view({c.file}, dir.path());
