@@ -111,22 +111,24 @@ for mix in "${mixes[@]}"; do
 done
 
 echo
-echo "== the mixed log on a pseudo-terminal, median of $runs runs (seconds)"
-big=$(board 256M mixed)
-live="exec $quillbay"
-plain="exec $quillbay >/dev/null"
-ptyT=() ptyPlainT=()
-for ((i = 0; i < runs; i++)); do
-  read -r s _ < <(timed "$big" 1 script -qefc "$live" /dev/null); ptyT+=("$s")
-  read -r s _ < <(timed "$big" 1 script -qefc "$plain" /dev/null); ptyPlainT+=("$s")
+echo "== each 256 MiB log on a pseudo-terminal, median of $runs runs (seconds)"
+echo "   script -qefc 'quillbay' (standard output the pty) against"
+echo "   script -qefc 'quillbay >/dev/null' (the same run without a terminal)"
+printf '%-8s %10s %10s %8s\n' mix 'no screen' 'pty' 'x'
+for mix in "${mixes[@]}"; do
+  dir=$(board 256M "$mix")
+  cat "$(log 256M "$mix")" >/dev/null
+  ptyT=() ptyPlainT=()
+  for ((i = 0; i < runs; i++)); do
+    read -r s _ < <(timed "$dir" 1 script -qefc "exec $quillbay" /dev/null); ptyT+=("$s")
+    read -r s _ < <(timed "$dir" 1 script -qefc "exec $quillbay >/dev/null" /dev/null)
+    ptyPlainT+=("$s")
+  done
+  ptyM=$(median "${ptyT[@]}")
+  ptyPlainM=$(median "${ptyPlainT[@]}")
+  printf '%-8s %10.3f %10.3f %8s\n' "$mix" "$ptyPlainM" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")"
 done
-ptyM=$(median "${ptyT[@]}")
-ptyPlainM=$(median "${ptyPlainT[@]}")
-printf '%-44s %8.3f\n' "script -qefc 'quillbay >/dev/null'" "$ptyPlainM"
-printf '%-44s %8.3f   %s x the same under script without a terminal\n' \
-  "script -qefc 'quillbay' (stdout a pty)" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")"
 
-echo
 echo "== peak resident size (KiB), stdout not a terminal"
 small=$(board 1M mixed)
 large=$(board 1G mixed)

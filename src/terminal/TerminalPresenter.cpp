@@ -36,7 +36,8 @@ TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTe
       state_(onTerminal ? State::Drawing : State::Off),
       rows_(std::clamp(rows, 0, kScreenRows)),
       columns_(std::clamp(columns, 0, kScreenColumns)),
-      lastFrame_(clock.elapsedMicros()),
+      lastReading_(clock.elapsedMicros()),
+      lastFrame_(lastReading_),
       lastTaken_(lastFrame_) {
   for (auto& line : shown_) line.fill(kUnknown);
   if (state_ != State::Drawing) return;
@@ -74,12 +75,21 @@ void TerminalPresenter::changed(const Grid& cells, int cursorRow, int cursorColu
   note(cells, cursorRow, cursorColumn);
   pending_ = true;
   if (state_ != State::Drawing || --untilReading_ != 0) return;
-  untilReading_ = kCallsPerClockReading;
   readClock();
 }
 
 void TerminalPresenter::readClock() {
   const std::int64_t now = clock_.elapsedMicros();
+  // Readings come a few times a frame however often changes come: the period
+  // halves while they come slowly and doubles back while they come fast.
+  const std::int64_t since = now - lastReading_;
+  lastReading_ = now;
+  if (since > kFrameMicros / 4 && readingPeriod_ > 1) {
+    readingPeriod_ /= 2;
+  } else if (since < kFrameMicros / 16 && readingPeriod_ < kCallsPerClockReading) {
+    readingPeriod_ *= 2;
+  }
+  untilReading_ = readingPeriod_;
   if (now - lastFrame_ >= kFrameMicros) frame(now);
 }
 

@@ -24,7 +24,8 @@ namespace quillbay {
 class TerminalPresenter : public ScreenOutput, public WaitNotice {
  public:
   // Frames go out at most this often while the run does not wait, and the clock
-  // is read only every so many changed() calls.
+  // is read at most every so many changed() calls: fewer while changes come
+  // slowly, so that it is still read a few times a frame.
   static constexpr std::int64_t kFrameMicros = 16'667;
   static constexpr unsigned kCallsPerClockReading = 256;
   // A terminal that takes no byte for this long is given up, and giving the
@@ -103,8 +104,11 @@ class TerminalPresenter : public ScreenOutput, public WaitNotice {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool pending_ = false;  // a change since the latest frame
-  // changed() calls while drawing until the next clock reading.
-  unsigned untilReading_ = kCallsPerClockReading;
+  // changed() calls while drawing until the next clock reading, and between
+  // two readings.
+  unsigned untilReading_ = 1;
+  unsigned readingPeriod_ = 1;
+  std::int64_t lastReading_;
   unsigned jitter_ = 0;  // counts frames, to move the clock reading after each
   std::int64_t lastFrame_;
   std::int64_t lastTaken_;  // when the terminal last took bytes, or was given new ones

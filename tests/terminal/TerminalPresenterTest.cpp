@@ -189,6 +189,36 @@ TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
   EXPECT_EQ(sink.sends(), sendsBefore + 2);
 }
 
+TEST_F(TerminalPresenterTest, ChangesThatComeSlowlyStillGoOutWithinAboutAFrame) {
+  // However far apart the changes come, the latest one reaches the terminal
+  // within about a frame time of the earliest one not yet sent.
+  for (const std::int64_t step : {std::int64_t{20}, std::int64_t{700}, std::int64_t{5'000},
+                                  std::int64_t{100'000}}) {
+    SCOPED_TRACE(step);
+    FakeClock paced;
+    RecordingTerminalSink pacedSink;
+    TerminalPresenter pacedPresenter(pacedSink, paced, true, 25, 80);
+    pacedPresenter.present(grid, 1, 1);
+    std::int64_t unsentSince = -1;
+    std::int64_t longest = 0;
+    for (int i = 0; i < 20'000 && paced.elapsedMicros() < 3'000'000; ++i) {
+      paced.advanceMicros(step);
+      const std::string count = std::to_string(i);  // a change every time
+      for (std::size_t k = 0; k < count.size(); ++k) {
+        set(5, 5 + static_cast<int>(k), static_cast<unsigned char>(count[k]));
+      }
+      const std::size_t before = pacedSink.bytes().size();
+      pacedPresenter.changed(grid, 5, 6);
+      if (unsentSince < 0) unsentSince = paced.elapsedMicros();
+      if (pacedSink.bytes().size() != before) {
+        longest = std::max(longest, paced.elapsedMicros() - unsentSince);
+        unsentSince = -1;
+      }
+    }
+    EXPECT_LE(longest, TerminalPresenter::kFrameMicros + std::max<std::int64_t>(step, 5'000));
+  }
+}
+
 TEST_F(TerminalPresenterTest, ASpinnerTurnedOnceAChangeIsSeenTurningFromFrameToFrame) {
   warm();
   const char faces[] = {'-', '\\', '|', '/'};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,18 +123,40 @@ class PosixFile : public File {
  private:
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
-    tell(notice_);
-    ssize_t got;
-    do {
-      got = ::read(fd_, ahead_.get(), kReadAhead);
-    } while (got < 0 && errno == EINTR);
+    // Straight on through a file, what the page cache already holds is read
+    // without waiting and without telling; only a read that may wait is told.
+    ssize_t got = streaming_ && cacheKnown_ ? readCached() : -1;
+    if (got < 0) {
+      tell(notice_);
+      do {
+        got = ::read(fd_, ahead_.get(), kReadAhead);
+      } while (got < 0 && errno == EINTR);
+    }
     if (got < 0) throw Failure("read " + name_, hostReason(errno));
     next_ = 0;
     held_ = static_cast<std::size_t>(got);
+    streaming_ = held_ == kReadAhead;
     return got > 0;
   }
 
+  // What the page cache holds of the next read-ahead, at once; -1 when it holds
+  // none of it or the host cannot tell (the read that waits says why).
+  ssize_t readCached() {
+#ifdef RWF_NOWAIT
+    iovec piece{ahead_.get(), kReadAhead};
+    ssize_t got;
+    do {
+      got = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno != EAGAIN) cacheKnown_ = false;
+    return got;
+#else
+    return -1;
+#endif
+  }
+
   void moveTo(std::uint64_t position, const char* verb) {
+    streaming_ = false;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
       throw Failure(verb + name_, hostReason(errno));
   }
@@ -145,6 +168,8 @@ class PosixFile : public File {
   std::unique_ptr<char[]> ahead_;  // allocated at the first read
   std::size_t next_ = 0;           // next unread byte in ahead_
   std::size_t held_ = 0;           // bytes held in ahead_
+  bool streaming_ = false;         // the latest read filled the read-ahead
+  bool cacheKnown_ = true;         // the host tells what its cache holds
   std::uint64_t position_ = 0;     // the file position the caller sees
   WaitNotice* notice_;             // may be null
 };

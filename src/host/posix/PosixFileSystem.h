@@ -30,7 +30,8 @@ class PosixFileSystem : public FileSystem {
   // stop ends every wait within a hundredth of a second of a stop signal (the
   // wait raises Interrupted); notice is told before every call to the host
   // that can wait (finding and opening files, and the reads, writes, flushes,
-  // renames and closes of the files it hands out). Both must outlive the files
+  // renames and closes of the files it hands out; not a read that the page
+  // cache serves at once, straight on through a file). Both must outlive the files
   // handed out; notice may be null.
   PosixFileSystem(StopFlag& stop, WaitNotice* notice, Waits waits)
       : notice_(notice), stop_(&stop), waits_(waits) {}

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "host/Failure.h"
+#include "host/WaitNotice.h"
 
 namespace quillbay {
 namespace {
@@ -397,6 +398,36 @@ TEST_F(PosixFileSystemTest, ReadAheadDeliversTheFileBytesForAnyReadSize) {
     EXPECT_EQ(got, bytes) << "reads of " << size;
     EXPECT_EQ(file->read(buffer, 512), 0u);
   }
+}
+
+TEST_F(PosixFileSystemTest, OnlyReadsThatMayWaitAreToldBeforehand) {
+  // A file just written is in the page cache: straight on through it, after
+  // the first read-ahead, nothing waits, so nothing is told.
+  struct CountingNotice : WaitNotice {
+    void beforeWait() noexcept override { ++told; }
+    int told = 0;
+  } notice;
+  StopFlag stop;
+  PosixFileSystem noticing(stop, &notice);
+  std::string bytes(1024 * 1024 + 99, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
+  put("ACTIVITY.001", bytes);
+  std::unique_ptr<File> file = noticing.openRead(name({"ACTIVITY.001"}));
+  const int afterOpen = notice.told;
+  std::string got;
+  char buffer[512];
+  while (std::size_t count = file->read(buffer, sizeof buffer)) got.append(buffer, count);
+  EXPECT_EQ(got, bytes);
+  // The first read-ahead and those at the end of the file (which may grow
+  // meanwhile) are told; none of the three full ones in between.
+  const int told = notice.told - afterOpen;
+  EXPECT_GE(told, 1);
+  EXPECT_LE(told, 3);
+  // After a seek the next read is told again.
+  file->seek(5);
+  ASSERT_EQ(file->read(buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), bytes.substr(5, 3));
+  EXPECT_EQ(notice.told - afterOpen, told + 1);
 }
 
 TEST_F(PosixFileSystemTest, ReadSeekAndWriteShareOnePosition) {
