@@ -296,12 +296,16 @@ class LeaseHolder {
   LeaseHolder(const fs::path& file, const std::function<std::string()>& onBreak,
               std::chrono::milliseconds letGo)
       : child_([=](int tell) {
-          struct sigaction asked {};
-          asked.sa_handler = [](int) {};
-          ::sigaction(SIGIO, &asked, nullptr);
+          // The signal that the lease is to be broken is waited for, not
+          // handled, so that it cannot come before the wait.
+          sigset_t asked;
+          sigemptyset(&asked);
+          sigaddset(&asked, SIGIO);
+          ::sigprocmask(SIG_BLOCK, &asked, nullptr);
           int fd = ::open(file.c_str(), O_RDONLY);
           say(tell, ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? "y" : "n");
-          ::pause();
+          int signal = 0;
+          ::sigwait(&asked, &signal);
           say(tell, onBreak());
           if (letGo.count() < 0) {
             for (;;) ::pause();

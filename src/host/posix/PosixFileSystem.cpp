@@ -424,9 +424,9 @@ bool stillNamed(int directory, const std::string& name, int fd) {
          ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-// Removes the new files that killed runs left in directory: regular files
-// named ".quillbay-*.tmp" that no live run holds locked. Never raises; what
-// cannot be looked at or removed stays.
+// Removes the new files that killed runs of the runner's account left in
+// directory: its regular files named ".quillbay-*.tmp" that no live run holds
+// locked. Never raises; what cannot be looked at or removed stays.
 void removeLeftovers(int directory) {
   int fd = openAt(directory, ".", O_RDONLY | O_DIRECTORY);
   DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
@@ -443,9 +443,16 @@ void removeLeftovers(int directory) {
   }
   ::closedir(stream);
   for (const std::string& name : names) {
-    Descriptor file(openAt(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    // Only a regular file of the runner's own is opened: what another account
+    // left under such a name, or planted there, stays.
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+      continue;
+    Descriptor file(openAt(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
+      continue;
     // Unlocked: its run is gone. The name is removed while the lock is held.
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (stillNamed(directory, name, file.get())) ::unlinkat(directory, name.c_str(), 0);

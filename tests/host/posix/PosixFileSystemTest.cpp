@@ -299,6 +299,14 @@ TEST_F(PosixFileSystemTest, ANewReplacementRemovesOnlyTheLeftoversOfKilledRuns) 
   put("board/.quillbay-4243-0123456789ab.tmp", "a live run's report");
   put("board/.quillbay-notes.txt", "not a leftover");
   fs::create_symlink(host("outside"), host("board/.quillbay-link.tmp"));
+  ASSERT_EQ(::mkfifo(host("board/.quillbay-4244-0123456789ab.tmp").c_str(), 0600), 0);
+  std::set<std::string> others;
+  if (::geteuid() == 0) {
+    // Another account's leftover is theirs to remove.
+    put("board/.quillbay-4245-0123456789ab.tmp", "nobody's");
+    ASSERT_EQ(::chown(host("board/.quillbay-4245-0123456789ab.tmp").c_str(), 65534, 65534), 0);
+    others.insert(".quillbay-4245-0123456789ab.tmp");
+  }
   int live = ::open(host("board/.quillbay-4243-0123456789ab.tmp").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
@@ -309,11 +317,11 @@ TEST_F(PosixFileSystemTest, ANewReplacementRemovesOnlyTheLeftoversOfKilledRuns) 
   second->commit();
   ::close(live);
 
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(host("board")))
-    names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{".quillbay-4243-0123456789ab.tmp", ".quillbay-notes.txt",
-                                          ".quillbay-link.tmp", "ONE.BBS", "TWO.BBS"}));
+  std::set<std::string> expected{".quillbay-4243-0123456789ab.tmp", ".quillbay-notes.txt",
+                                 ".quillbay-link.tmp", ".quillbay-4244-0123456789ab.tmp", "ONE.BBS",
+                                 "TWO.BBS"};
+  expected.insert(others.begin(), others.end());
+  EXPECT_EQ(namesIn("board"), expected);
   EXPECT_EQ(bytesOf("board/ONE.BBS"), "one");
 }
 
@@ -690,13 +698,17 @@ class LeaseHolder {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
-      struct sigaction asked {};
-      asked.sa_handler = [](int) {};
-      ::sigaction(SIGIO, &asked, nullptr);
+      // The signal that the lease is to be broken is waited for, not handled,
+      // so that it cannot come before the wait.
+      sigset_t asked;
+      sigemptyset(&asked);
+      sigaddset(&asked, SIGIO);
+      ::sigprocmask(SIG_BLOCK, &asked, nullptr);
       int fd = ::open(path.c_str(), O_RDONLY);
       char leased = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
       if (::write(ready[1], &leased, 1) != 1) ::_exit(1);
-      ::pause();  // until the lease is to be broken
+      int signal = 0;
+      ::sigwait(&asked, &signal);
       if (pause.count() < 0) {
         for (;;) ::pause();
       }
