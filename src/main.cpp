@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
   };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    std::cout << PrintableText::escape("a run would work as " + owner.description()) << '\n';
     CheckRun check(files, stop, std::cout, std::cerr);
     check.setIncremental(line.incremental());
+    check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
     showStats(check.stats(), status);

@@ -62,6 +62,7 @@ int CheckRun::run() {
 }
 
 void CheckRun::steps() {
+  if (!account_.empty()) tell("a run would work as " + account_);
   ConfigFile config(files_, stop_);
   SilentProgress silent;
   item_ = std::string(ConfigFile::kName);

@@ -1,11 +1,11 @@
 // CheckRun reads QUILLBAY.DAT and the activity logs as a run would and tells
-// what that run would do, without painting a screen: the report it would
-// replace, each log it would read with its size and its line and download
-// counts, and where it would fail and what QUILLBAY.ERR would then record. It
-// tries what the run will write as the run does it and undoes it, leaving the
-// directory as it found it: QUILLBAY.ERR opened for appending when it exists
-// (never created), a temporary made and removed beside it when it does not,
-// and one beside the report. Warnings
+// what that run would do, without painting a screen: as whom it would work
+// (when told), the report it would replace, each log it would read with its
+// size and its line and download counts, and where it would fail and what
+// QUILLBAY.ERR would then record. It tries what the run will write as the run
+// does it and undoes it, leaving the directory as it found it: QUILLBAY.ERR
+// opened for appending when it exists (never created), a temporary made and
+// removed beside it when it does not, and one beside the report. Warnings
 // about the files it reads go to the errors stream, as in a run.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
@@ -37,6 +38,9 @@ class CheckRun {
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
   void setIncremental(bool incremental);
+  // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
+  // first line says so. The caller makes the check's trials as that account.
+  void setAccount(std::string account) { account_ = std::move(account); }
 
   // 0 when a run would finish, 1 when it would take an error route or a trial
   // of what it will write fails, 2 when QUILLBAY.POS is damaged or unreadable,
@@ -83,6 +87,7 @@ class CheckRun {
   std::uint64_t logs_ = 0;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental check
   RunStats stats_;
+  std::string account_;  // empty: not told
 };
 
 }  // namespace quillbay

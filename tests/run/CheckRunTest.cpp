@@ -71,6 +71,21 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
   }
 }
 
+TEST(CheckRunTest, FirstTellsAsWhomARunWouldWork) {
+  // Before anything else, so that a failure to open QUILLBAY.DAT reads as that
+  // account's.
+  MemoryFileSystem files;
+  StopFlag stop;
+  std::ostringstream out;
+  std::ostringstream errors;
+  CheckRun check(files, stop, out, errors);
+  check.setAccount("user bbs (uid 1001, gid 1001)");
+  EXPECT_EQ(check.run(), 1);
+  EXPECT_TRUE(out.str().starts_with("a run would work as user bbs (uid 1001, gid 1001)\n"
+                                    "QUILLBAY.DAT: cannot open"))
+      << out.str();
+}
+
 TEST(CheckRunTest, TriesWhatARunWillWriteAndFailsWithTheReason) {
   // Each trial refused in turn by the host: the reason, then what a run would
   // then meet. A missing QUILLBAY.ERR is tried by a temporary beside it.
