@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,7 +209,11 @@ TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
   fs::permissions(others, fs::perms::owner_all);
   const ProgramRun othersRun = run(others);
   EXPECT_EQ(othersRun.status, 0) << othersRun.err;
-  EXPECT_TRUE(fs::is_regular_file(others / "DAILYDL.BBS"));
+  // Made by the board's owner: root took that user's identity in the sandbox.
+  struct stat report {};
+  ASSERT_EQ(::stat((others / "DAILYDL.BBS").c_str(), &report), 0);
+  EXPECT_EQ(report.st_uid, nobody->pw_uid);
+  EXPECT_EQ(report.st_mode & 0777, 0600u);
 }
 
 TEST_F(InstallTest, DebianPackage) {
