@@ -157,6 +157,9 @@ exec setpriv --no-new-privs --inh-caps=-all --bounding-set="$caps" -- "$@"
 TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
   if (::geteuid() != 0) GTEST_SKIP() << "the sandbox needs root";
   if (!haveProgram("unshare") || !haveProgram("setpriv")) GTEST_SKIP() << "no unshare or setpriv";
+  if (ProgramRun::of({"unshare", "--mount", "--net", "true"}, ".").status != 0) {
+    GTEST_SKIP() << "no mount or network namespace can be made here";
+  }
   const ScratchDir prefix;
   installInto(prefix.path());
   const std::string unit = readWholeFile(prefix.path() / "lib/systemd/system/quillbay@.service");
