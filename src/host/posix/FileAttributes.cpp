@@ -82,9 +82,8 @@ std::string FileAttributes::applyTo(int fd) const {
   for (const auto& [name, value] : extended_) {
     // What the host gave the new file already (a security label) stays.
     std::string present;
-    if (fetch(present, [&](char* to, std::size_t n) {
-          return ::fgetxattr(fd, name.c_str(), to, n);
-        }) &&
+    const char* const key = name.c_str();
+    if (fetch(present, [fd, key](char* to, std::size_t n) { return ::fgetxattr(fd, key, to, n); }) &&
         present == value)
       continue;
     if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
