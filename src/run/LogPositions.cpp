@@ -29,7 +29,7 @@ void LogPositions::load() {
 
 void LogPositions::settle(const DosName& report) {
   if (!loaded_.pendingReport) return;
-  if (PositionFile::markOf(files_, report) == loaded_.pendingReport) settled_ = loaded_.pendingLogs;
+  if (PositionFile::matches(files_, report, *loaded_.pendingReport)) settled_ = loaded_.pendingLogs;
 }
 
 std::string LogPositions::key(const std::string& name) {
@@ -81,7 +81,7 @@ std::string LogPositions::commit(ReportWriter& report, const DosName& reportName
   const FileMark next{report.bytesWritten(), report.fingerprint()};
   PositionFile::Contents done;
   done.logs = recorded();
-  if (PositionFile::markOf(files_, reportName) == next) {
+  if (PositionFile::matches(files_, reportName, next)) {
     // The report in place has the new report's bytes already: whichever of the
     // two stands, the new positions hold.
     PositionFile::write(files_, done);

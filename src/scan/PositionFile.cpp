@@ -172,19 +172,18 @@ void PositionFile::write(FileSystem& files, const Contents& contents) {
   writer.close();
 }
 
-std::optional<FileMark> PositionFile::markOf(FileSystem& files, const DosName& name) {
+bool PositionFile::matches(FileSystem& files, const DosName& name, const FileMark& mark) {
   const std::unique_ptr<File> file = openIfThere(files, name);
-  if (!file) return std::nullopt;
-  FileMark mark;
-  Fingerprint print;
-  char block[512];
-  while (const std::size_t n = file->read(block, sizeof block)) {
-    print.add(block, n);
-    mark.bytes += n;
+  if (!file) return false;
+  bool same = file->size() == mark.bytes;
+  if (same) {
+    Fingerprint print;
+    char block[512];
+    while (const std::size_t n = file->read(block, sizeof block)) print.add(block, n);
+    same = print.value() == mark.fingerprint;
   }
   file->close();
-  mark.fingerprint = print.value();
-  return mark;
+  return same;
 }
 
 }  // namespace quillbay

@@ -62,8 +62,9 @@ class PositionFile {
   // this one.
   static void write(FileSystem& files, const Contents& contents);
 
-  // The size and fingerprint of a file; nothing when it does not exist.
-  static std::optional<FileMark> markOf(FileSystem& files, const DosName& name);
+  // Whether the file exists with the size and fingerprint of mark; a file of
+  // another size is not read.
+  static bool matches(FileSystem& files, const DosName& name, const FileMark& mark);
 };
 
 }  // namespace quillbay

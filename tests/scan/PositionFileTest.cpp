@@ -7,6 +7,7 @@
 
 #include "host/Failure.h"
 #include "testing/MemoryFileSystem.h"
+#include "textio/Fingerprint.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -107,15 +108,25 @@ TEST_F(PositionFileTest, ReadsWritesAndTellsAFileItCannotReadAfresh) {
   EXPECT_EQ(files.openFiles(), 0);
 }
 
-TEST_F(PositionFileTest, MarksAWholeFile) {
+TEST_F(PositionFileTest, TellsWhetherAFileHasAMarksSizeAndFingerprint) {
   const DosName name = NameRules::canonical("DAILYDL.BBS", files);
-  EXPECT_FALSE(PositionFile::markOf(files, name).has_value());
-  files.setFile("DAILYDL.BBS", std::string(1000, 'x'));
-  const std::optional<FileMark> mark = PositionFile::markOf(files, name);
-  ASSERT_TRUE(mark.has_value());
-  EXPECT_EQ(mark->bytes, 1000u);
+  const std::string bytes(1000, 'x');
+  Fingerprint print;
+  print.add(bytes);
+  const FileMark mark{1000, print.value()};
+  EXPECT_FALSE(PositionFile::matches(files, name, mark));
+  files.setFile("DAILYDL.BBS", bytes);
+  EXPECT_TRUE(PositionFile::matches(files, name, mark));
   files.setFile("DAILYDL.BBS", std::string(999, 'x') + 'y');
-  EXPECT_NE(PositionFile::markOf(files, name)->fingerprint, mark->fingerprint);
+  EXPECT_FALSE(PositionFile::matches(files, name, mark));
+  // A file of another size is not read.
+  files.setFile("DAILYDL.BBS", std::string(100000, 'x'));
+  const std::size_t before = files.record().size();
+  EXPECT_FALSE(PositionFile::matches(files, name, mark));
+  for (std::size_t i = before; i < files.record().size(); ++i) {
+    EXPECT_FALSE(files.record()[i].starts_with("read")) << files.record()[i];
+  }
+  EXPECT_EQ(files.openFiles(), 0);
 }
 
 }  // namespace
