@@ -152,4 +152,36 @@ tinyM=$(median "${tinyT[@]}")
 printf '%-44s %8.3f\n' "median of 3 runs" "$tinyM"
 
 echo
+echo "== incremental run over a 512 MiB log that gained 1 MiB, against a plain run"
+echo "   of a 1 MiB board, both finished (no holds), median of $runs runs (seconds)"
+grown=$scratch/board-incremental-512M
+mkdir -p "$grown"
+printf 'DAILYDL\r\n001\r\n' >"$grown/QUILLBAY.DAT"
+small=$scratch/board-plain-1M
+mkdir -p "$small"
+printf 'DAILYDL\r\n001\r\n' >"$small/QUILLBAY.DAT"
+ln -sf "$(log 1M mixed)" "$small/ACTIVITY.001"
+# The big log is read once by an incremental run, then gains a mebibyte; each
+# timed run starts from the positions of that first run.
+cp "$(log 512M mixed)" "$grown/ACTIVITY.001"
+rm -f "$grown/QUILLBAY.POS"
+timed "$grown" 0 "$quillbay" --incremental >/dev/null
+cp "$grown/QUILLBAY.POS" "$scratch/recorded.POS"
+cat "$(log 1M mixed)" >>"$grown/ACTIVITY.001"
+plainT=() incrementalT=()
+for ((i = 0; i < runs; i++)); do
+  read -r s _ < <(timed "$small" 0 "$quillbay"); plainT+=("$s")
+  cp "$scratch/recorded.POS" "$grown/QUILLBAY.POS"
+  read -r s _ < <(timed "$grown" 0 "$quillbay" --incremental); incrementalT+=("$s")
+done
+plainM=$(median "${plainT[@]}")
+incrementalM=$(median "${incrementalT[@]}")
+read -r wholeS _ < <(timed "$grown" 0 "$quillbay")
+printf '%-44s %8.4f\n' "plain run, 1 MiB board" "$plainM"
+printf '%-44s %8.4f   (%s x the plain run)\n' "incremental run, 512 MiB + 1 MiB log" \
+  "$incrementalM" "$(ratio "$incrementalM" "$plainM")"
+printf '%-44s %8.4f\n' "plain run of the whole 513 MiB log, once" "$wholeS"
+rm -f "$grown/ACTIVITY.001"
+
+echo
 echo "cores (nproc): $(nproc)"
