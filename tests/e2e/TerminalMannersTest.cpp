@@ -179,7 +179,9 @@ TEST_F(TerminalMannersTest, CtrlDIsNoKeyAndAKeyEndsTheFarewell) {
   intoTheHold(run);
   run.typeKeys("\x04");
   ASSERT_TRUE(run.waitForOutput("Thank You For Using QUILLBAY", 4s));
-  EXPECT_GE(Seconds(PtyRun::Clock::now() - start).count(), 3.0);
+  // The program may reach its hold before the clock here starts: a small
+  // board is scanned while the pseudo-terminal is still being set up.
+  EXPECT_GE(Seconds(PtyRun::Clock::now() - start).count(), 2.9);
   const auto typed = PtyRun::Clock::now();
   run.typeKeys(" ");
   EXPECT_EQ(run.waitExit(2s), std::optional<int>(0));
