@@ -129,6 +129,7 @@ for mix in "${mixes[@]}"; do
   printf '%-8s %10.3f %10.3f %8s\n' "$mix" "$ptyPlainM" "$ptyM" "$(ratio "$ptyM" "$ptyPlainM")"
 done
 
+echo
 echo "== peak resident size (KiB), stdout not a terminal"
 small=$(board 1M mixed)
 large=$(board 1G mixed)

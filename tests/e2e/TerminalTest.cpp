@@ -238,6 +238,42 @@ TEST_F(TerminalTest, CtrlCDuringTheHoldEndsWithStatus130TheCursorShownAndTheShel
   EXPECT_TRUE(shellScreenIsBack());
 }
 
+TEST_F(TerminalTest, CtrlZDuringTheHoldGivesTheSettingsBackAndAKeyAfterFgEndsTheRun) {
+  // A shell with job control records the terminal's settings before the run,
+  // while it is stopped and after it.
+  const std::string dir = scratch.path().string();
+  const std::string command = "set -m; stty -g > '" + dir + "/before'; '" +
+                              std::string(QUILLBAY_BINARY) + "'; echo $? > '" + statusPath() +
+                              "'; stty -g > '" + dir + "/stopped'; fg; echo $? > '" + dir +
+                              "/continued'; stty -g > '" + dir + "/after'; sleep 3";
+  // The whole line that the shell wrote to the file, once it is there.
+  const auto written = [&](const char* name, Clock::time_point deadline) {
+    std::string text;
+    while (!text.ends_with('\n') && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      text = readWholeFile(scratch.path() / name);
+    }
+    return text;
+  };
+  const Clock::time_point start = Clock::now();
+  started = tmux({"new-session", "-d", "-s", "quillbay", "-x", "80", "-y", "25", command}).status == 0;
+  ASSERT_TRUE(started);
+  ASSERT_EQ(waitFor(finishedPicture(), start + std::chrono::milliseconds(2500)), "");
+  ASSERT_EQ(tmux({"send-keys", "-t", "quillbay", "C-z"}).status, 0);
+  EXPECT_EQ(waitForStatus(Clock::now() + std::chrono::seconds(2)), "148\n");
+  const std::string before = readWholeFile(scratch.path() / "before");
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(written("stopped", Clock::now() + std::chrono::seconds(2)), before);
+
+  // Continued by fg: drawn again, and a key still ends the holds at once.
+  ASSERT_EQ(waitFor(finishedPicture(), Clock::now() + std::chrono::seconds(2)), "");
+  const Clock::time_point typed = Clock::now();
+  ASSERT_EQ(tmux({"send-keys", "-t", "quillbay", "q"}).status, 0);
+  EXPECT_EQ(written("continued", typed + std::chrono::seconds(3)), "0\n");
+  EXPECT_LT(Clock::now() - typed, std::chrono::milliseconds(500));
+  EXPECT_EQ(written("after", Clock::now() + std::chrono::seconds(2)), before);
+}
+
 TEST_F(TerminalTest, WhileAReadWaitsThePaneShowsItsProgressLine) {
   // Every read of the two files is held back 0.8 s by strace, as a slow or
   // network drive holds it.
