@@ -447,8 +447,8 @@ TEST_F(HostileNeighboursTest, AReadOnlyReportStaysAndARefusingDirectoryIsNamed) 
   ::chmod(path("DAILYDL.BBS").c_str(), 0444);
   const ProgramRun root = ProgramRun::of({QUILLBAY_BINARY}, board.path());
   EXPECT_EQ(root.status, 1) << root.err;
-  EXPECT_NE(root.err.find(dir + "/DAILYDL.BBS: it is a read-only file (recorded in QUILLBAY.ERR as \"" +
-                          kNoExtensions + "\")"),
+  EXPECT_NE(root.err.find(dir + "/DAILYDL.BBS: it is a read-only file (recorded in QUILLBAY.ERR "
+                          "as \"" + kNoExtensions + "\")"),
             std::string::npos)
       << root.err;
   EXPECT_EQ(get("DAILYDL.BBS"), kEarlier);

@@ -37,7 +37,8 @@ TEST(FailureCauseTest, LinesStayUnderOneKibibyteHoweverLongTheirNames) {
   for (const std::string& line :
        {FailureCause::routed(create, message, FailureCause::cutNote(create, {longName})),
         FailureCause::unrecorded(create, message, create),
-        FailureCause::shortened("quillbay: " + FailureCause::of(create), FailureCause::kLineLimit)}) {
+        FailureCause::shortened("quillbay: " + FailureCause::of(create),
+                                FailureCause::kLineLimit)}) {
     EXPECT_LT(line.size() + 1, 1024u) << line;
     EXPECT_TRUE(line.starts_with("quillbay: ")) << line;
     EXPECT_NE(line.find("cannot create C:\\BBS\\NNN"), std::string::npos) << line;

@@ -47,7 +47,8 @@ BoardOwner BoardOwner::ofWorkingDirectory() {
   owner.gid_ = ::getegid();
   if (owner.uid_ == 0) {
     struct stat directory {};
-    if (::stat(".", &directory) != 0) throw Failure("look at the board directory", HostError{errno});
+    if (::stat(".", &directory) != 0)
+      throw Failure("look at the board directory", HostError{errno});
     if (directory.st_uid != 0) {
       owner.switches_ = true;
       owner.uid_ = directory.st_uid;

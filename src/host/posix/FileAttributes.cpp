@@ -83,7 +83,8 @@ std::string FileAttributes::applyTo(int fd) const {
     // What the host gave the new file already (a security label) stays.
     std::string present;
     const char* const key = name.c_str();
-    if (fetch(present, [fd, key](char* to, std::size_t n) { return ::fgetxattr(fd, key, to, n); }) &&
+    const auto get = [fd, key](char* to, std::size_t n) { return ::fgetxattr(fd, key, to, n); };
+    if (fetch(present, get) &&
         present == value)
       continue;
     if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)

@@ -543,7 +543,8 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
     if (errno != EWOULDBLOCK) throw Failure(what, hostReason(errno), path);
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure(what, "it is held under another process's lease (waited " + seconds(limit) + ")",
+      throw Failure(what,
+                    "it is held under another process's lease (waited " + seconds(limit) + ")",
                     path);
     }
     pause();

@@ -49,7 +49,8 @@ class PosixFileSystem : public FileSystem {
   // file system refuses locks, it goes on without). createReplacement refuses
   // an earlier file without write bits (a read-only file), and writes
   // ".quillbay-<pid>-<random>.tmp" beside it, created exclusively with no
-  // access for anyone but the runner; commit gives it the earlier file's
+  // access for anyone but the runner (the leftovers that killed runs of the
+  // runner's account left there are removed first); commit gives it the earlier file's
   // extended attributes, owner (where the runner may), group, permission bits
   // and ACL (or, for a new file, 0666 less the umask), flushes it, renames it
   // over the matched entry or the upper-case name, and flushes the directory.

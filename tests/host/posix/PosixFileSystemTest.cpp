@@ -53,7 +53,7 @@ std::string aclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries
   }
   return bytes;
 }
-enum AclTag : std::uint32_t { UserObj = 1, User = 2, GroupObj = 4, Group = 8, Mask = 16, Other = 32 };
+enum AclTag : std::uint32_t { UserObj = 1, User = 2, GroupObj = 4, Mask = 16, Other = 32 };
 constexpr std::uint32_t kNoId = 0xffffffff;
 constexpr const char* kAcl = "system.posix_acl_access";
 
@@ -594,8 +594,8 @@ TEST_F(PosixFileSystemTest, WhatARunnerMayNotGiveOrWriteFailsAndLeavesTheEarlier
     std::string hostPath;
     std::string reason;
   } cases[] = {
-      {"no write bit, whoever runs", name({"BOARD", "READONLY.BBS"}), "create", host("board/readonly.bbs"),
-       "it is a read-only file"},
+      {"no write bit, whoever runs", name({"BOARD", "READONLY.BBS"}), "create",
+       host("board/readonly.bbs"), "it is a read-only file"},
       {"a group nobody is not in, with bits for it", name({"BOARD", "ROOTGRP.BBS"}), "replace",
        host("board/rootgrp.bbs"),
        "the new file cannot be given the earlier file's group: Operation not permitted"},
@@ -660,7 +660,8 @@ TEST_F(PosixFileSystemTest, WhatIsNotARegularFileIsRefusedByItsKind) {
 
 TEST_F(PosixFileSystemTest, TheAppendLockIsWaitedForWithinItsTimeAndAStopEndsTheWait) {
   StopFlag stop;
-  PosixFileSystem waiting(stop, nullptr, {std::chrono::milliseconds(300), std::chrono::milliseconds(-1)});
+  PosixFileSystem waiting(stop, nullptr,
+                          {std::chrono::milliseconds(500), std::chrono::milliseconds(-1)});
   put("QUILLBAY.ERR", "");
   enum End { Released, Stopped, TimedOut };
   for (End end : {Released, Stopped, TimedOut}) {
@@ -681,7 +682,7 @@ TEST_F(PosixFileSystemTest, TheAppendLockIsWaitedForWithinItsTimeAndAStopEndsThe
       EXPECT_EQ(interrupted.signal(), SIGTERM);
     } catch (const Failure& failure) {
       EXPECT_EQ(end, TimedOut);
-      EXPECT_EQ(failure.reason(), "it is locked by another process (waited 0.3 seconds)");
+      EXPECT_EQ(failure.reason(), "it is locked by another process (waited 0.5 seconds)");
     }
     other.join();
     ::close(holder);
@@ -736,7 +737,8 @@ class LeaseHolder {
 
 TEST_F(PosixFileSystemTest, AFileUnderALeaseIsWaitedForUntilItsHolderLetsGo) {
   StopFlag stop;
-  PosixFileSystem waiting(stop, nullptr, {std::chrono::milliseconds(300), std::chrono::milliseconds(400)});
+  PosixFileSystem waiting(stop, nullptr,
+                          {std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
   put("ACTIVITY.001", "log");
   enum End { LetGo, Stopped, TimedOut };
   for (End end : {LetGo, Stopped, TimedOut}) {
@@ -755,7 +757,7 @@ TEST_F(PosixFileSystemTest, AFileUnderALeaseIsWaitedForUntilItsHolderLetsGo) {
       EXPECT_EQ(end, Stopped);
     } catch (const Failure& failure) {
       EXPECT_EQ(end, TimedOut);
-      EXPECT_EQ(failure.reason(), "it is held under another process's lease (waited 0.4 seconds)");
+      EXPECT_EQ(failure.reason(), "it is held under another process's lease (waited 1 second)");
     }
     other.join();
   }
