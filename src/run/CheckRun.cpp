@@ -160,7 +160,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   try {
     if (positions_) {
       const LogPositions::Begin begin = positions_->begin(log, slot.name);
-      warn(LogPositions::warning(begin, NameRules::canonical(slot.name, files_).text()));
+      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
       start = ", " + LogPositions::told(begin);
     }
     log.scan();

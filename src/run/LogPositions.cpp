@@ -115,26 +115,6 @@ std::string LogPositions::commit(ReportWriter& report, const DosName& reportName
   return {};
 }
 
-std::string LogPositions::warning(const Begin& begin, const std::string& dosName) {
-  const char* why = nullptr;
-  switch (begin.start) {
-    case Start::New:
-      why = "is new since the last incremental run";
-      break;
-    case Start::Shorter:
-      why = "is shorter than the part read before";
-      break;
-    case Start::Changed:
-      why = "changed in the part read before";
-      break;
-    case Start::FirstTime:
-    case Start::Continued:
-    case Start::Again:
-      return {};
-  }
-  return "quillbay: warning: " + dosName + " " + why + ": read from its start again";
-}
-
 std::string LogPositions::told(const Begin& begin) {
   const std::string from = std::to_string(begin.from);
   switch (begin.start) {

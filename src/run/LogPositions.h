@@ -57,9 +57,6 @@ class LogPositions {
   // the warning for a last step that failed after it did (empty otherwise).
   std::string commit(ReportWriter& report, const DosName& reportName);
 
-  // The warning line for a log read from its start again; empty when begin
-  // gives none (first time, continued, again).
-  static std::string warning(const Begin& begin, const std::string& dosName);
   // How a begin reads in the check: "first time: read from its start", ...
   static std::string told(const Begin& begin);
 

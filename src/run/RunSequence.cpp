@@ -180,7 +180,7 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     atSigns_.setLog(slot.name);
     if (positions_) {
       const LogPositions::Begin begin = positions_->begin(log_, slot.name);
-      warn(LogPositions::warning(begin, NameRules::canonical(slot.name, files_).text()));
+      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
     }
     log_.scan();
     if (positions_) positions_->end(log_, slot.name);

@@ -54,4 +54,24 @@ std::string RunWarning::atSign(std::string_view logName, std::string_view name) 
          "name as it is";
 }
 
+std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view dosName) {
+  const char* why = nullptr;
+  switch (begin.start) {
+    case LogPositions::Start::New:
+      why = "is new since the last incremental run";
+      break;
+    case LogPositions::Start::Shorter:
+      why = "is shorter than the part read before";
+      break;
+    case LogPositions::Start::Changed:
+      why = "changed in the part read before";
+      break;
+    case LogPositions::Start::FirstTime:
+    case LogPositions::Start::Continued:
+    case LogPositions::Start::Again:
+      return {};
+  }
+  return kWarning + std::string(dosName) + " " + why + ": read from its start again";
+}
+
 }  // namespace quillbay

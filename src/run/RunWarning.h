@@ -1,7 +1,8 @@
 // RunWarning words the warnings that a run and the check give on standard error
 // about what they read, each one line beginning "quillbay: warning: ", not yet
 // escaped: fields that follow the last slot of QUILLBAY.DAT, a report base that
-// ends in blanks, a downloaded name that holds an "@".
+// ends in blanks, a downloaded name that holds an "@", a log that an
+// incremental run reads from its start again.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "config/ConfigFile.h"
 #include "host/FileSystem.h"
+#include "run/LogPositions.h"
 
 namespace quillbay {
 
@@ -24,6 +26,10 @@ class RunWarning {
   // Says that the log holds a download whose name, as it stands there, holds
   // an "@", which the host may take as the start of a display code.
   static std::string atSign(std::string_view logName, std::string_view name);
+  // Says why an incremental run reads the log (its DOS name) from its start
+  // again: new since the last incremental run, shorter, or changed; empty for
+  // any other begin.
+  static std::string readAgain(const LogPositions::Begin& begin, std::string_view dosName);
 };
 
 }  // namespace quillbay

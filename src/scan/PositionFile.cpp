@@ -104,8 +104,9 @@ std::string PositionFile::format(const Contents& contents) {
   std::string text;
   for (const LogMark& mark : contents.logs) text += line(mark) + "\r\n";
   if (contents.pendingReport) {
-    text += std::string(kPendingReport) + " bytes=" + std::to_string(contents.pendingReport->bytes) +
-            " fingerprint=" + Fingerprint::hex(contents.pendingReport->fingerprint) + "\r\n";
+    const FileMark& report = *contents.pendingReport;
+    text += std::string(kPendingReport) + " bytes=" + std::to_string(report.bytes) +
+            " fingerprint=" + Fingerprint::hex(report.fingerprint) + "\r\n";
     for (const LogMark& mark : contents.pendingLogs) {
       text += std::string(kPending) + line(mark) + "\r\n";
     }

@@ -83,10 +83,11 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
 
       append("ACTIVITY.001", kCrLf + entry("B2.ZIP"));
       const std::string call = kill.substr(0, kill.find(':'));
+      const std::string when = kill.substr(kill.find(':') + 1);
       const ProgramRun killed = quillbay(
           {"--incremental"}, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
                               "/dev/null", "-e", "trace=" + call, "-e",
-                              "inject=" + call + ":signal=KILL:" + kill.substr(kill.find(':') + 1)});
+                              "inject=" + call + ":signal=KILL:" + when});
       ASSERT_EQ(killed.status, 128 + 9) << killed.err;
       if (file("DAILYDL.BBS") != first) count();
       if (plainBetween) {
@@ -125,7 +126,8 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   };
   ProgramRun check = quillbay({"--check", "--incremental"});
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_NE(check.out.find(logLine(1, "27 bytes, first time: read from its start, 1 line, 1 download")),
+  EXPECT_NE(check.out.find(
+                logLine(1, "27 bytes, first time: read from its start, 1 line, 1 download")),
             std::string::npos)
       << check.out;
   EXPECT_FALSE(fs::exists(board.path() / "QUILLBAY.POS"));
