@@ -2,6 +2,7 @@
 // call, for tests of the phases that report progress.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ class CountingProgress final : public Progress {
     ++ticks;
   }
   void tick() override { ++ticks; }
+  void advance(std::uint64_t units) override { ticks += static_cast<int>(units); }
   void markDone() override { ++marks; }
 
   std::string shown;  // the name of the last show

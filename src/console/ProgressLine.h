@@ -30,15 +30,19 @@ class ProgressLine final : public Progress {
   // Writes the label, the brackets and one tick. name is the file the line is
   // about: "QUILLBAY.DAT", "ACTIVITY.001", "DAILYDL.BBS".
   void show(std::string_view name) override;
-  void tick() override {
-    const char face = spinner_.step();
-    screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
+  void tick() override { showFace(spinner_.step()); }
+  void advance(std::uint64_t units) override {
+    if (units != 0) showFace(spinner_.step(units));
   }
   void markDone() override;
 
   int row() const { return row_; }
 
  private:
+  void showFace(char face) {
+    screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, std::string_view(&face, 1));
+  }
+
   Screen& screen_;
   Kind kind_;
   int row_;

@@ -1,5 +1,5 @@
 // File is one open file of the host, as the text reader and writer see it: a
-// position, blocks of at most 512 bytes read and written there, and a close.
+// position, blocks read and written there, and a close.
 // Every refusal raises a Failure.
 #pragma once
 
@@ -16,8 +16,9 @@ class File {
   // Releases the host file if close() was not called; never raises.
   virtual ~File() = default;
 
-  // Reads up to n (at most 512) bytes at the position into buffer and moves the
-  // position on; returns the number read, 0 at the end of the file.
+  // Reads up to n bytes at the position into buffer and moves the position on;
+  // returns the number read, fewer than n only at the end of the file or where
+  // the host hands out no more at once, and 0 only at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t n) = 0;
   // Writes n bytes at the position. A block the host does not take in full
   // raises; the bytes it did take stay in the file.

@@ -4,6 +4,7 @@
 // screen are the real one; the check reports to a silent one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace quillbay {
@@ -18,8 +19,13 @@ class Progress {
   // Starts the phase's display; counts as one tick. text is what the phase
   // works on (a log's extension, the report base); some displays ignore it.
   virtual void show(std::string_view text) = 0;
-  // One unit of progress. Called once per line of a log: it must stay cheap.
+  // One unit of progress.
   virtual void tick() = 0;
+  // units units of progress at once, shown as that many tick() calls would
+  // leave the display. A phase with many small units (the lines of a log)
+  // counts them and hands them over in batches, before anything that could let
+  // someone see the display (a read, a write, the end of the phase).
+  virtual void advance(std::uint64_t units) = 0;
   // The phase is over.
   virtual void markDone() = 0;
 };

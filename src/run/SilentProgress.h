@@ -12,6 +12,7 @@ class SilentProgress final : public Progress {
  public:
   void show(std::string_view) override {}
   void tick() override {}
+  void advance(std::uint64_t) override {}
   void markDone() override {}
 };
 

@@ -1,5 +1,7 @@
 #include "scan/ActivityLog.h"
 
+#include <optional>
+
 namespace quillbay {
 
 std::string ActivityLog::fileName(std::string_view extension) {
@@ -10,7 +12,7 @@ std::string ActivityLog::fileName(std::string_view extension) {
 
 ActivityLog::ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress,
                          DownloadSink& downloads)
-    : stop_(stop), progress_(progress), downloads_(downloads), reader_(files, stop) {}
+    : progress_(progress), downloads_(downloads), reader_(files, stop) {}
 
 void ActivityLog::open(std::string_view extension) { open(extension, Part{}); }
 
@@ -37,33 +39,48 @@ void ActivityLog::scan() {
   progress_.show(name_);
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
+  // Most lines are had from the reader's block; the reader checks the stop at
+  // every block it takes, and before it does, the lines examined reach the
+  // counts and the progress in one batch.
   for (;;) {
-    stop_.check();
+    while (const std::optional<std::string_view> line = reader_.readLineInBlock()) examine(*line);
+    handOver();
     if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
     if (part_.holdUnended && reader_.lastLineUnended()) break;
-    counts_.to = reader_.offset();
-    progress_.tick();
-    ++counts_.lines;
-    const EntryMatcher::Verdict verdict = matcher_.classify(line);
-    switch (verdict.kind) {
-      case EntryMatcher::Kind::Entry:
-        downloads_.addName(verdict.name);
-        ++counts_.downloads;
-        break;
-      case EntryMatcher::Kind::Upload:
-        ++counts_.uploads;
-        break;
-      case EntryMatcher::Kind::NearMiss:
-        ++counts_.nearMisses;
-        break;
-      case EntryMatcher::Kind::Other:
-        break;
-    }
+    examine(line);
   }
   // Where the data ended, when no line was held back.
   if (!(part_.holdUnended && reader_.lastLineUnended())) counts_.to = reader_.offset();
   progress_.markDone();
+}
+
+void ActivityLog::examine(std::string_view line) {
+  ++unshown_;
+  const EntryMatcher::Verdict verdict = matcher_.classify(line);
+  switch (verdict.kind) {
+    case EntryMatcher::Kind::Entry:
+      // The report may write, and show its own progress: the log's goes first.
+      handOver();
+      downloads_.addName(verdict.name);
+      ++counts_.downloads;
+      break;
+    case EntryMatcher::Kind::Upload:
+      ++counts_.uploads;
+      break;
+    case EntryMatcher::Kind::NearMiss:
+      ++counts_.nearMisses;
+      break;
+    case EntryMatcher::Kind::Other:
+      break;
+  }
+}
+
+void ActivityLog::handOver() {
+  counts_.lines += unshown_;
+  counts_.to = reader_.offset();
+  progress_.advance(unshown_);
+  unshown_ = 0;
 }
 
 void ActivityLog::close() { reader_.close(); }

@@ -1,7 +1,9 @@
 // ActivityLog reads one activity log ACTIVITY.<extension> line by line, hands
-// every line to the EntryMatcher and each recognised name to a DownloadSink. It
-// ticks its Progress once per line and checks the stop flag as often, and
-// counts what it read.
+// every line to the EntryMatcher and each recognised name to a DownloadSink. Its
+// Progress gets one tick per line, and its counts what it read; both are kept
+// per block of the log and handed over before anyone could look (a read of the
+// log, a name for the report, the end of the scan), so that the display always
+// shows what a tick per line would.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +57,9 @@ class ActivityLog {
   // The scan of the open log reads part, and its counts start again.
   void startAt(const Part& part);
   // Shows the progress, examines every line of the log, marks the progress
-  // done. Each name reaches the sink and the counts at once. Raises Interrupted
-  // when the stop flag is raised.
+  // done. Each name reaches the sink and the download count at once, after the
+  // lines before it have reached the progress. Raises Interrupted when the stop
+  // flag is found raised at a block of the log.
   void scan();
   // Closes the log; does nothing when none is open.
   void close();
@@ -73,8 +76,11 @@ class ActivityLog {
 
  private:
   void restart(const Part& part);
+  // Counts and classifies one line; a name goes to the sink after handOver().
+  void examine(std::string_view line);
+  // Hands the lines examined since the last call to the counts and the progress.
+  void handOver();
 
-  StopFlag& stop_;
   Progress& progress_;
   DownloadSink& downloads_;
   TextReader reader_;
@@ -82,6 +88,7 @@ class ActivityLog {
   std::string name_;
   Part part_;
   Counts counts_;
+  std::uint64_t unshown_ = 0;  // lines examined since the last handOver()
 };
 
 }  // namespace quillbay

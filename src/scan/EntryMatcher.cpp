@@ -7,7 +7,6 @@ namespace quillbay {
 
 namespace {
 
-constexpr std::string_view kMarker = "      * File";
 constexpr std::string_view kUploadWord = "UPLOADED";
 // Positions are counted from 1, as the log's columns are.
 constexpr std::size_t kLastUploadEnd = 36;
@@ -19,7 +18,6 @@ constexpr std::size_t kOpenBracket = 14;
 }  // namespace
 
 EntryMatcher::Verdict EntryMatcher::classifyMarked(std::string_view line) const {
-  if (line.substr(8, kMarker.size() - 8) != kMarker.substr(8)) return {};
   if (line.size() < kShortestEntry) return {Kind::NearMiss, {}};
 
   // "UPLOADED" ending anywhere from 27 to 36 marks an upload; a window that

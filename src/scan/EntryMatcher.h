@@ -27,14 +27,19 @@ class EntryMatcher {
   std::optional<std::string_view> examine(std::string_view line) const {
     // Most lines are turned away by their first eight bytes, read as one word.
     if (line.size() < kShortestEntry || word(line.data()) != kMarkerHead) return std::nullopt;
-    const Verdict verdict = classifyMarked(line);
+    const Verdict verdict = classify(line);
     if (verdict.kind != Kind::Entry) return std::nullopt;
     return verdict.name;
   }
   // What the line is: an entry with its name, an upload, a near miss, or a line
   // without the marker. examine() finds the same entries.
   Verdict classify(std::string_view line) const {
-    if (line.size() < kMarkerLength || word(line.data()) != kMarkerHead) return {};
+    // Most lines are turned away by their first eight bytes, the rest of the
+    // lines without the marker by the next four, each read as one word.
+    if (line.size() < kMarkerLength || word(line.data()) != kMarkerHead ||
+        quarter(line.data() + 8) != kMarkerTail) {
+      return {};
+    }
     return classifyMarked(line);
   }
 
@@ -45,12 +50,22 @@ class EntryMatcher {
   static constexpr std::uint64_t kMarkerHead =
       std::bit_cast<std::uint64_t>(std::array<char, 8>{' ', ' ', ' ', ' ', ' ', ' ', '*', ' '});
 
+  // The last four bytes of the marker, "File", as quarter() reads them.
+  static constexpr std::uint32_t kMarkerTail =
+      std::bit_cast<std::uint32_t>(std::array<char, 4>{'F', 'i', 'l', 'e'});
+
   static std::uint64_t word(const char* bytes) {
     std::uint64_t value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
   }
-  // The rest of the tests for a line of 12 bytes or more that begins "      * ".
+  static std::uint32_t quarter(const char* bytes) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+  // The rest of the tests for a line of 12 bytes or more that begins with the
+  // marker "      * File".
   Verdict classifyMarked(std::string_view line) const;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <experimental/simd>
 
 #include "host/Failure.h"
 #include "textio/Fingerprint.h"
@@ -13,18 +12,16 @@ namespace quillbay {
 
 namespace {
 
-constexpr int kNul = 0;
-constexpr int kLf = 10;
-constexpr int kCr = 13;
-constexpr int kCtrlZ = 26;
-
-// The bytes of a block that the map is made of at a time, side by side.
-using Chunk = std::experimental::fixed_size_simd<unsigned char, 32>;
+// A fingerprint reads the file this much at a time.
+constexpr std::size_t kPrintPiece = 4096;
 
 }  // namespace
 
 TextReader::TextReader(FileSystem& files, StopFlag& stop)
-    : files_(files), stop_(stop), line_(std::make_unique<char[]>(kMaxText + kPiece)) {}
+    : files_(files),
+      stop_(stop),
+      block_(std::make_unique<char[]>(kBlock + kCopySlack)),
+      line_(std::make_unique<char[]>(kMaxText + kCopySlack)) {}
 
 void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t limit) {
   close();
@@ -44,6 +41,7 @@ void TextReader::startAt(std::uint64_t from, std::uint64_t limit) {
   end_ = false;
   unended_ = false;
   limit_ = limit;
+  map_.map(block_.get(), 0);
   file_->seek(0);
   if (from == 0) return;
   // The byte before the start is read as the last of a first block, so that a
@@ -52,7 +50,7 @@ void TextReader::startAt(std::uint64_t from, std::uint64_t limit) {
   file_->seek(base_);
   if (!refill()) return;
   position_ = 1;
-  if (block_[0] == '\r') skipLineFeed();
+  if (block_[0] == kCr) skipLineFeed();
   // The line ends before the start were not read: only the data counts.
   sawCr_ = false;
   sawLf_ = false;
@@ -66,6 +64,7 @@ void TextReader::close() {
   limit_ = std::numeric_limits<std::uint64_t>::max();
   end_ = false;
   unended_ = false;
+  map_.map(block_.get(), 0);
   if (!file_) return;
   std::unique_ptr<File> file = std::move(file_);
   file->close();
@@ -79,11 +78,11 @@ std::uint64_t TextReader::size() {
 std::uint64_t TextReader::fingerprint(std::uint64_t from, std::uint64_t to) {
   if (!file_) fail("no file open");
   Fingerprint print;
-  char bytes[kBlock];
+  char bytes[kPrintPiece];
   file_->seek(from);
   while (from < to) {
-    const std::size_t n =
-        file_->read(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - from)));
+    const std::size_t n = file_->read(
+        bytes, static_cast<std::size_t>(std::min<std::uint64_t>(kPrintPiece, to - from)));
     if (n == 0) break;
     print.add(bytes, n);
     from += n;
@@ -100,13 +99,13 @@ bool TextReader::refill() {
   base_ += count_;
   const std::size_t room =
       static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, limit_ - std::min(limit_, base_)));
-  count_ = room == 0 ? 0 : file_->read(block_, room);
+  count_ = room == 0 ? 0 : file_->read(block_.get(), room);
   position_ = 0;
+  map_.map(block_.get(), count_);
   if (count_ == 0) {
     end_ = true;
     return false;
   }
-  mapSpecials();
   if (!(sawCr_ && sawLf_)) noteLineEnds();
   return true;
 }
@@ -114,42 +113,12 @@ bool TextReader::refill() {
 void TextReader::noteLineEnds(std::size_t from) {
   // Bytes behind a Ctrl-Z are not data.
   std::size_t n = count_ - from;
-  const char* data = block_ + from;
+  const char* data = block_.get() + from;
   if (const void* ctrlZ = std::memchr(data, kCtrlZ, n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - data);
   }
-  sawCr_ = sawCr_ || std::memchr(data, '\r', n) != nullptr;
-  sawLf_ = sawLf_ || std::memchr(data, '\n', n) != nullptr;
-}
-
-void TextReader::mapSpecials() {
-  // Each 32 bytes are compared at once, and the mask of the comparison gives
-  // one bit per byte, byte i in bit i. libstdc++ hands the bits out as
-  // __to_bitset(), the form the coming standard names to_bitset().
-  namespace stdx = std::experimental;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(block_);
-  for (std::size_t w = 0; w < kBlock / 64; ++w) {
-    const auto low = Chunk(bytes + 64 * w, stdx::vector_aligned) <= kCtrlZ;
-    const auto high = Chunk(bytes + 64 * w + 32, stdx::vector_aligned) <= kCtrlZ;
-    specials_[w] = low.__to_bitset().to_ullong() | high.__to_bitset().to_ullong() << 32;
-  }
-  specials_[kBlock / 64] = 0;
-  specials_[kBlock / 64 + 1] = 0;
-  // Bytes past the end of the block are stale: clear their bits, and stand a
-  // stop at count_.
-  if (count_ < kBlock) {
-    const std::size_t last = count_ / 64;
-    specials_[last] &= (std::uint64_t{1} << (count_ % 64)) - 1;
-    for (std::size_t w = last + 1; w < kBlock / 64; ++w) specials_[w] = 0;
-  }
-  specials_[count_ / 64] |= std::uint64_t{1} << (count_ % 64);
-}
-
-std::size_t TextReader::nextMarkedAfter(std::size_t word) const {
-  // The window of nextMarked held the low bits of this word; the stop bit ends
-  // the search.
-  while (specials_[word] == 0) ++word;
-  return 64 * word + static_cast<std::size_t>(std::countr_zero(specials_[word]));
+  sawCr_ = sawCr_ || std::memchr(data, kCr, n) != nullptr;
+  sawLf_ = sawLf_ || std::memchr(data, kLf, n) != nullptr;
 }
 
 int TextReader::stopAtCtrlZ() {
@@ -169,7 +138,7 @@ bool TextReader::atEndOfBlock() {
 
 void TextReader::skipLineFeed() {
   if (position_ == count_ && !refill()) return;
-  if (block_[position_] == '\n') ++position_;
+  if (block_[position_] == kLf) ++position_;
 }
 
 void TextReader::fail(const char* reason) const { throw Failure("read " + name_, reason); }
@@ -188,23 +157,27 @@ void TextReader::keep(std::size_t from, std::size_t to, bool& fresh) {
   if (length_ + n > kMaxText) fail("line longer than 32766 bytes");
   // The usual short piece is copied at a fixed length, which takes a few moves
   // instead of a call; the line and the block both have room behind them for it.
-  if (n <= kPiece) {
-    std::memcpy(line_.get() + length_, block_ + from, kPiece);
+  if (n <= kCopySlack) {
+    std::memcpy(line_.get() + length_, block_.get() + from, kCopySlack);
   } else {
-    std::memcpy(line_.get() + length_, block_ + from, n);
+    std::memcpy(line_.get() + length_, block_.get() + from, n);
   }
   length_ += n;
 }
 
-std::string_view TextReader::readLineOn(std::size_t start, std::size_t stop) {
+std::string_view TextReader::readLineOn() {
+  if (atEnd()) fail("end of data");
   // The line is a view of the block while it lies there whole; from the first
   // dropped byte or the end of the block on, it is built in line_.
+  std::size_t start = position_;
   bool fresh = true;
   // A lone LF belongs to the line, and so does a CR that comes directly after
   // one or more such LFs: only a CR after any other byte ends the line.
   bool afterLf = false;
-  for (;; stop = nextSpecial(position_)) {
+  for (;;) {
+    const std::size_t stop = nextLineByte(position_);
     if (stop != position_) afterLf = false;
+    if (fresh && stop - start > kMaxText) fail("line longer than 32766 bytes");
     if (stop == count_) {
       keep(start, stop, fresh);
       position_ = count_;
@@ -215,35 +188,30 @@ std::string_view TextReader::readLineOn(std::size_t start, std::size_t stop) {
       start = 0;
       continue;
     }
-    if (block_[stop] == kCtrlZ) {
+    const char byte = block_[stop];
+    if (byte == kCtrlZ) {
       position_ = stop;
       stopAtCtrlZ();
-      if (fresh) return std::string_view(block_ + start, stop - start);
+      if (fresh) return std::string_view(block_.get() + start, stop - start);
       keep(start, stop, fresh);
       return line();
     }
     position_ = stop + 1;
-    switch (block_[stop]) {
-      case kLf:
-        afterLf = true;
-        break;
-      case kNul:
-        keep(start, stop, fresh);
-        start = position_;
-        afterLf = false;
-        break;
-      default:  // CR
-        if (afterLf) {
-          afterLf = false;
-          break;
-        }
-        if (fresh && position_ < count_) {
-          if (block_[position_] == '\n') ++position_;
-          return std::string_view(block_ + start, stop - start);
-        }
-        keep(start, stop, fresh);
-        skipLineFeed();
-        return line();
+    if (byte == kLf) {
+      afterLf = true;
+    } else if (byte == kNul) {
+      keep(start, stop, fresh);
+      start = position_;
+      afterLf = false;
+    } else if (afterLf) {  // a CR that belongs to the line
+      afterLf = false;
+    } else if (fresh && position_ < count_) {
+      return viewTo(start, stop);
+    } else {
+      // The LF that may belong to this line end lies in the next block.
+      keep(start, stop, fresh);
+      skipLineFeed();
+      return line();
     }
   }
 }

@@ -5,23 +5,26 @@
 // over 32,766 bytes, a read error) raises a Failure.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/File.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "textio/ControlMap.h"
 
 namespace quillbay {
 
 class TextReader {
  public:
   static constexpr std::size_t kMaxText = 32766;
+  // The file is read straight into the reader's block, this much at a time.
+  static constexpr std::size_t kBlock = 64 * 1024;
 
   // files and stop must outlive the reader, which checks stop at every block it
   // reads: a run of dropped bytes or a long line cannot keep a stop waiting.
@@ -45,23 +48,25 @@ class TextReader {
   // dropped is built in the reader's own text, which never grows once the
   // reader is made: a line read allocates nothing.
   std::string_view readLine() {
-    if (atEnd()) fail("end of data");
+    if (const std::optional<std::string_view> line = readLineInBlock()) return *line;
+    return readLineOn();
+  }
+  // The next line when it can be had without reading the file: it lies whole in
+  // the block, ended by a CR with the byte after that in the block too, and no
+  // byte of it is dropped. Nothing, and nothing consumed, otherwise: readLine()
+  // then reads it. Most lines of a log are read this way.
+  std::optional<std::string_view> readLineInBlock() {
     const std::size_t start = position_;
-    const std::size_t stop = nextSpecial(start);
-    // Most lines are ordinary bytes ended by a CR inside the block, with nothing
-    // dropped: they are viewed where they stand.
-    if (stop + 1 < count_ && block_[stop] == '\r') {
-      position_ = block_[stop + 1] == '\n' ? stop + 2 : stop + 1;
-      return std::string_view(block_ + start, stop - start);
-    }
-    return readLineOn(start, stop);
+    const std::size_t stop = nextLineByte(start);
+    if (stop + 1 >= count_ || block_[stop] != kCr || stop - start > kMaxText) return std::nullopt;
+    return viewTo(start, stop);
   }
   // The next field.
   std::string readField();
   // True when no further byte can be read; consumes nothing.
   bool atEnd() {
     // The usual case, a byte of data waiting in the block, needs no call.
-    if (position_ < count_ && block_[position_] != '\x1a') return false;
+    if (position_ < count_ && block_[position_] != kCtrlZ) return false;
     return atEndOfBlock();
   }
   // Closes the file; does nothing when none is open.
@@ -84,19 +89,23 @@ class TextReader {
   bool lfWithoutCr() const { return sawLf_ && !sawCr_; }
 
  private:
-  static constexpr std::size_t kBlock = 512;
+  // Room behind the block and behind the line for a fixed-length copy of a
+  // short piece that ends near their ends.
+  static constexpr std::size_t kCopySlack = 64;
   static constexpr int kEnd = -1;
+  static constexpr char kNul = 0;
+  static constexpr char kLf = '\n';
+  static constexpr char kCr = '\r';
+  static constexpr char kCtrlZ = 26;
 
   // The one place the file is read: takes the next block into the buffer and
   // maps it. False, with the end flag set, when the file gives no byte.
   bool refill();
-  // Marks the bytes up to Ctrl-Z in specials_, and the end of the block.
-  void mapSpecials();
   // The next byte of data, or kEnd at the end of data. A Ctrl-Z is left where it
   // stands and ends the data.
   int nextByte() {
     if (position_ == count_ && !refill()) return kEnd;
-    if (block_[position_] == '\x1a') return stopAtCtrlZ();
+    if (block_[position_] == kCtrlZ) return stopAtCtrlZ();
     return static_cast<unsigned char>(block_[position_++]);
   }
   // Ends the data at the position, where a Ctrl-Z stands; returns kEnd.
@@ -104,36 +113,29 @@ class TextReader {
   bool atEndOfBlock();
   // Steps back over the byte nextByte just delivered.
   void putBack() { --position_; }
-  // The first marked byte at or after from in the block, or count_.
-  std::size_t nextMarked(std::size_t from) const {
-    // The 64 bits from from on, taken across two words of the map.
-    const std::size_t word = from / 64;
-    const unsigned shift = static_cast<unsigned>(from % 64);
-    const std::uint64_t bits =
-        (specials_[word] >> shift) | ((specials_[word + 1] << 1) << (63 - shift));
-    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
-    return nextMarkedAfter(word + 1);
-  }
-  // The first marked byte in word or a later one of the map.
-  std::size_t nextMarkedAfter(std::size_t word) const;
   // The first NUL, LF, CR or Ctrl-Z at or after from in the block, or count_.
-  std::size_t nextSpecial(std::size_t from) const {
+  std::size_t nextLineByte(std::size_t from) const {
     // The map marks every byte up to Ctrl-Z; a TAB and the like are passed over.
-    constexpr std::uint32_t kLineBytes = (1u << 0) | (1u << '\n') | (1u << '\r') | (1u << 26);
+    constexpr std::uint32_t kLineBytes = (1u << kNul) | (1u << kLf) | (1u << kCr) | (1u << kCtrlZ);
     for (;;) {
-      const std::size_t at = nextMarked(from);
+      const std::size_t at = map_.next(from);
       if (at == count_ || ((kLineBytes >> static_cast<unsigned char>(block_[at])) & 1) != 0) {
         return at;
       }
       from = at + 1;
     }
   }
+  // The line [start, stop) viewed in the block, where a CR at stop ends it and
+  // the byte after that lies in the block; reads on past the line end.
+  std::string_view viewTo(std::size_t start, std::size_t stop) {
+    position_ = block_[stop + 1] == kLf ? stop + 2 : stop + 1;
+    return std::string_view(block_.get() + start, stop - start);
+  }
   // Notes whether the fresh block's data holds a CR and an LF; refill calls it
   // only until both have been seen, so a DOS file pays for it once.
   void noteLineEnds(std::size_t from = 0);
-  // Goes on with a line read whose line starts at start, at the special byte or
-  // block end at stop that readLine did not take in its stride.
-  std::string_view readLineOn(std::size_t start, std::size_t stop);
+  // A line read that readLineInBlock() could not make.
+  std::string_view readLineOn();
   // Consumes an LF that directly follows a CR that ended a line or field.
   void skipLineFeed();
   // Appends block bytes [from, to) to the line, which is empty when fresh;
@@ -147,17 +149,8 @@ class TextReader {
   StopFlag& stop_;
   std::unique_ptr<File> file_;
   std::string name_;
-  // Room behind the block for a fixed-length copy of a short piece at its end;
-  // the block starts on a 64-byte boundary, so that the map's comparisons read
-  // whole aligned pieces.
-  static constexpr std::size_t kPiece = 64;
-  alignas(64) char block_[kBlock + kPiece] = {};
-  // Bit i of the map is set when block_[i] is a byte up to Ctrl-Z (NUL, LF and
-  // CR among them), and bit count_ stands for the end of the block, so that
-  // every search ends inside the map; one word more than that needs, so that a
-  // search may always read two neighbouring words.
-  static constexpr std::size_t kMapWords = kBlock / 64 + 2;
-  std::uint64_t specials_[kMapWords] = {};
+  std::unique_ptr<char[]> block_;
+  ControlMap map_{kBlock};
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   // The file offset of block_[0], and where the data ends at the latest.

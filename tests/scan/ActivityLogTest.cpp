@@ -9,6 +9,7 @@
 
 #include "../report/ReportRig.h"
 #include "host/Failure.h"
+#include "testing/FaultyFileSystem.h"
 
 namespace quillbay {
 namespace {
@@ -21,6 +22,34 @@ std::string download(const std::string& name) {
 }
 std::string upload(const std::string& name) { return "      * File [" + name + "] UPLOADED by caller"; }
 const std::string kOther = "10:42  Caller logged on at 2400 bps";
+
+// The log line of the screen, with every tick it is given counted, those
+// handed over in a batch included.
+class CountedLine final : public Progress {
+ public:
+  explicit CountedLine(ProgressLine& line) : line_(line) {}
+  void show(std::string_view name) override {
+    ++ticks;
+    line_.show(name);
+  }
+  void tick() override {
+    ++ticks;
+    line_.tick();
+  }
+  void advance(std::uint64_t units) override {
+    ticks += units;
+    line_.advance(units);
+  }
+  void markDone() override { line_.markDone(); }
+
+  std::uint64_t ticks = 0;
+
+ private:
+  ProgressLine& line_;
+};
+
+// The spinner's face after n ticks.
+char face(std::uint64_t n) { return "-\\|/"[(n - 1) % 4]; }
 
 class ActivityLogTest : public ::testing::Test, protected ReportRig {
  protected:
@@ -41,7 +70,7 @@ class ActivityLogTest : public ::testing::Test, protected ReportRig {
     return names;
   }
 
-  int logTicks() const { return display.ticks(13); }
+  int logTicks() const { return static_cast<int>(counted.ticks); }
   unsigned char logMark() const { return screen.cell(13, 66).glyph; }
   int reads() const {
     const auto& record = files.record();
@@ -51,7 +80,8 @@ class ActivityLogTest : public ::testing::Test, protected ReportRig {
   }
 
   ProgressLine logLine{screen, ProgressLine::Kind::Log};
-  ActivityLog log{files, stop, logLine, report};
+  CountedLine counted{logLine};
+  ActivityLog log{files, stop, counted, report};
   std::uint64_t total = 0;
 };
 
@@ -162,6 +192,65 @@ TEST_F(ActivityLogTest, ALongLogIsReadInBlocksWithOneTickPerLine) {
   EXPECT_EQ(total, static_cast<std::uint64_t>(kLines / 100));
   // The reader takes whole blocks: no read per line.
   EXPECT_LE(reads() - readsBefore, static_cast<int>(bytes.size() / 512) + 2);
+}
+
+// The ticks of a log's lines reach the screen in batches, yet whenever someone
+// could look (before each read of the log, when a name goes to the report, at
+// the end) the spinner shows what a tick per line would: one tick for the show
+// and one for each line examined so far.
+TEST_F(ActivityLogTest, TheSpinnerShowsATickPerLineWheneverTheRunCouldBeSeen) {
+  // Lines of 67 bytes, so that blocks end inside lines and inside line ends.
+  const auto padded = [](const std::string& text) {
+    return text + std::string(65 - text.size(), 'x') + kCrLf;
+  };
+  const std::string other = padded(kOther);
+  const std::string entry = padded(download("GAME.ZIP"));
+  constexpr std::uint64_t kLines = 5000;  // over five blocks of the reader
+  std::string bytes;
+  for (std::uint64_t i = 1; i <= kLines; ++i) bytes += i % 7 == 0 ? entry : other;
+
+  // A line lies whole in a block of the reader when its CR and the LF after it
+  // do, so before the read of the block at byte b the lines examined are those
+  // ending at or before b.
+  std::vector<std::string> seen;
+  std::vector<std::string> expected;
+  FaultyFileSystem watched(files);
+  std::uint64_t readFrom = 0;
+  watched.beforeEach([&](const FaultyFileSystem::Operation& operation) {
+    if (operation.kind != FaultyFileSystem::Kind::Read) return;
+    seen.push_back("read at " + std::to_string(readFrom) + ": " +
+                   static_cast<char>(screen.cell(13, 66).glyph));
+    const std::uint64_t lines = std::min(kLines, readFrom / other.size());
+    expected.push_back("read at " + std::to_string(readFrom) + ": " + face(1 + lines));
+    readFrom = std::min<std::uint64_t>(readFrom + TextReader::kBlock, bytes.size());
+  });
+  struct WatchedSink final : DownloadSink {
+    WatchedSink(Screen& s, std::vector<std::string>& v) : screen(s), seen(v) {}
+    void addName(std::string_view) override {
+      seen.push_back(std::string("name: ") + static_cast<char>(screen.cell(13, 66).glyph));
+    }
+    Screen& screen;
+    std::vector<std::string>& seen;
+  } sink(screen, seen);
+  files.setFile("ACTIVITY.001", bytes);
+  ActivityLog watchedLog(watched, stop, counted, sink);
+  watchedLog.open("001");
+  watchedLog.scan();
+  // The names come between the reads, in the order of the lines.
+  std::vector<std::string> names;
+  for (std::uint64_t i = 7; i <= kLines; i += 7) names.push_back(std::string("name: ") + face(1 + i));
+  std::vector<std::string> merged;
+  std::size_t next = 0;
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    const std::uint64_t from = std::min<std::uint64_t>(r * TextReader::kBlock, bytes.size());
+    while (next < names.size() && (7 * (next + 1)) * other.size() <= from) merged.push_back(names[next++]);
+    merged.push_back(expected[r]);
+  }
+  while (next < names.size()) merged.push_back(names[next++]);
+  EXPECT_EQ(seen, merged);
+  EXPECT_EQ(counted.ticks, kLines + 1);
+  EXPECT_EQ(watchedLog.counts().lines, kLines);
+  watchedLog.close();
 }
 
 TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {

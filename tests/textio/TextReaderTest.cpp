@@ -132,23 +132,34 @@ TEST_F(TextReaderTest, FieldReads) {
 }
 
 TEST_F(TextReaderTest, BlockBoundaries) {
-  const std::string head(511, 'a');  // the next byte is byte 512, the last of the first block
+  // Two long lines lead up to the end of the first block: `head` ends just
+  // before its last byte.
+  const std::string lead = std::string(30000, 'p') + "\r\n" + std::string(30000, 'q') + "\r\n";
+  const std::string head(TextReader::kBlock - 1 - lead.size(), 'a');
+  const std::string last = "the last byte of the first block";
   const Script scripts[] = {
-      {"CR at 512, LF at 513", head + "\r\nXY", {line(head), line("XY"), atEnd(true)}},
-      {"CR at 512, byte at 513", head + "\rX\r\n", {line(head), line("X"), atEnd(true)}},
-      {"LF at 512, CR at 513", head + "\n\rB\r\n", {line(head + "\n\rB"), atEnd(true)}},
-      {"Ctrl-Z at 512", head + "\x1a" "more\r\n", {line(head), atEnd(true), lineFails()}},
-      {"Ctrl-Z at 513", head + "b\x1a" "more", {line(head + "b"), atEnd(true)}},
-      {"field ends at 512", head + ",X", {field(head), field("X"), atEnd(true)}},
-      {"long line over three blocks", std::string(1500, 'z') + "\r\nQ",
-       {line(std::string(1500, 'z')), line("Q")}},
+      {"CR last, LF first", head + "\r\nXY", {line(head), line("XY"), atEnd(true)}},
+      {"CR last, a byte first", head + "\rX\r\n", {line(head), line("X"), atEnd(true)}},
+      {"LF last, CR first", head + "\n\rB\r\n", {line(head + "\n\rB"), atEnd(true)}},
+      {"Ctrl-Z last", head + "\x1a" "more\r\n", {line(head), atEnd(true), lineFails()}},
+      {"Ctrl-Z first", head + "b\x1a" "more", {line(head + "b"), atEnd(true)}},
+      {"field ends last", head + ",X", {field(head), field("X"), atEnd(true)}},
+      {"NUL last", head + kNul + "B\r\n", {line(head + "B"), atEnd(true)}},
+      {"longest line over two blocks", head + "\r\n" + std::string(TextReader::kMaxText, 'z') + "\r\nQ",
+       {line(head), line(std::string(TextReader::kMaxText, 'z')), line("Q")}},
   };
-  for (const Script& script : scripts) run(script);
+  for (const Script& script : scripts) {
+    Script led{script.label, lead + script.bytes, {line(std::string(30000, 'p')),
+                                                   line(std::string(30000, 'q'))}};
+    led.steps.insert(led.steps.end(), script.steps.begin(), script.steps.end());
+    run(led);
+  }
 }
 
 // Each byte with a meaning of its own, and each line end, put at every offset
-// around the edges of the 8-byte words a search reads and of the 512-byte block,
-// after a first line of 2 or 450 bytes and a run of ordinary bytes: where a
+// around the edges of the 8-byte words a search reads, of the map's 64-byte
+// pieces and of the reader's block, after a first line of 2 or 450 bytes (and,
+// near the block's end, two long lines) and a run of ordinary bytes: where a
 // search could overshoot or stop short, and where a line stops being viewed in
 // the block and is built across two.
 TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
@@ -177,21 +188,30 @@ TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
   // Where the first byte of `after` lands, counted from 0.
   std::vector<std::size_t> offsets;
   for (std::size_t at = 5; at <= 140; ++at) offsets.push_back(at);
-  for (std::size_t at = 495; at <= 530; ++at) offsets.push_back(at);
-  for (std::size_t at = 1020; at <= 1030; ++at) offsets.push_back(at);
+  for (std::size_t at = 505; at <= 520; ++at) offsets.push_back(at);
+  for (std::size_t at = TextReader::kBlock - 18; at <= TextReader::kBlock + 18; ++at)
+    offsets.push_back(at);
+  // Near the block's end two long lines come between the first line and the run.
+  const std::string filler(30000, 'f');
 
   for (const std::size_t lead : {2, 450}) {
     const std::string first(lead, 'h');
     for (const std::size_t at : offsets) {
       if (at < lead + 3) continue;
-      const std::string run(at - lead - 2, 'a');
+      const bool filled = at > TextReader::kMaxText;
+      const std::string fill = filled ? filler + "\r\n" + filler + "\r\n" : "";
+      const std::string run(at - lead - 2 - fill.size(), 'a');
       for (const Shape& shape : shapes) {
         SCOPED_TRACE(std::string(shape.label) + " at byte " + std::to_string(at) +
                      " after a first line of " + std::to_string(lead));
-        files.setFile("IN.TXT", first + "\r\n" + run + shape.after);
+        files.setFile("IN.TXT", first + "\r\n" + fill + run + shape.after);
         TextReader reader(files, kNoStop);
         reader.open("IN.TXT");
         EXPECT_EQ(reader.readLine(), first);
+        if (filled) {
+          EXPECT_EQ(reader.readLine(), filler);
+          EXPECT_EQ(reader.readLine(), filler);
+        }
         EXPECT_EQ(reader.readLine(), run + shape.lineTail);
         for (const std::string& expected : shape.lines) EXPECT_EQ(reader.readLine(), expected);
         EXPECT_TRUE(reader.atEnd());
@@ -200,14 +220,16 @@ TEST_F(TextReaderTest, SpecialBytesAtEveryOffsetAroundWordAndBlockEdges) {
   }
 }
 
-TEST_F(TextReaderTest, ReadsTheFileIn512ByteBlocks) {
-  files.setFile("IN.TXT", std::string(1000, 'x'));
+TEST_F(TextReaderTest, ReadsTheFileInWholeBlocks) {
+  std::string bytes;
+  while (bytes.size() < TextReader::kBlock + 1000) bytes += std::string(98, 'x') + "\r\n";
+  files.setFile("IN.TXT", bytes);
   TextReader reader(files, kNoStop);
   reader.open("IN.TXT");
-  EXPECT_EQ(reader.readLine().size(), 1000u);
-  EXPECT_TRUE(reader.atEnd());
-  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 512",
-                                                      "read 488", "read 0"}));
+  while (!reader.atEnd()) EXPECT_EQ(reader.readLine().size(), 98u);
+  EXPECT_EQ(files.record(),
+            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 65536",
+                                      "read " + std::to_string(bytes.size() - 65536), "read 0"}));
 }
 
 // A stop asked for in a megabyte of NUL bytes, where no line ends, is noticed at
@@ -225,7 +247,8 @@ TEST_F(TextReaderTest, AStopEndsARunOfDroppedBytesAtTheNextBlock) {
   } catch (const Interrupted& stopped) {
     EXPECT_EQ(stopped.signal(), SIGTERM);
   }
-  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 512"}));
+  EXPECT_EQ(files.record(),
+            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 65536"}));
 }
 
 TEST_F(TextReaderTest, TextLimit) {
@@ -267,21 +290,30 @@ TEST_F(TextReaderTest, OverlongLineFailsWithoutGrowingTheLine) {
 }
 
 TEST_F(TextReaderTest, LinesAreViewedInTheBlockOrBuiltInOneReusedText) {
-  // "one" and "two" lie whole in the first block; the third line runs into the
-  // second block, the fourth has a NUL dropped and the fifth runs into the third.
-  const std::string third(505, 'c');
-  const std::string fifth(600, 'e');
-  files.setFile("IN.TXT", "one\r\ntwo\r\n" + third + "\r\nf" + kNul + "our\r\n" + fifth + "\r\n");
+  // "one", "two" and two long lines lie whole in the first block; the third
+  // line runs into the second block, the fourth has a NUL dropped, two more long
+  // lines lie in the second block and the fifth runs into the third.
+  const std::string filler = std::string(30000, 'f') + "\r\n";
+  const std::string third(6000, 'c');
+  const std::string fifth(6000, 'e');
+  files.setFile("IN.TXT", "one\r\ntwo\r\n" + filler + filler + third + "\r\nf" + kNul + "our\r\n" +
+                              filler + filler + fifth + "\r\n");
   TextReader reader(files, kNoStop);
   reader.open("IN.TXT");
   const std::string_view first = reader.readLine();
   const std::string_view second = reader.readLine();
   EXPECT_EQ(second, "two");
   EXPECT_EQ(second.data(), first.data() + 5);
-  const char* text = reader.readLine().data();
+  EXPECT_EQ(reader.readLine().data(), first.data() + 10);
+  reader.readLine();
+  const std::string_view built = reader.readLine();
+  EXPECT_EQ(built, third);
+  const char* text = built.data();
   const std::string_view fourth = reader.readLine();
   EXPECT_EQ(fourth, "four");
   EXPECT_EQ(fourth.data(), text);
+  reader.readLine();
+  reader.readLine();
   const std::string_view last = reader.readLine();
   EXPECT_EQ(last, fifth);
   EXPECT_EQ(last.data(), text);

@@ -38,9 +38,12 @@ void copy(char* to, const char* from, std::size_t n) {
   if (done < n) std::memcpy(to + done, from + done, n - done);
 }
 
-// Read-ahead size: a 512-byte block read is served from here, so a long log
-// costs one read(2) per 256 KiB. At most three files are open at once.
+// Read-ahead size: a small read is served from here, so that many of them cost
+// one read(2) per 256 KiB. At most three files are open at once.
 constexpr std::size_t kReadAhead = 256 * 1024;
+// A read of at least this many bytes, with nothing read ahead, goes straight
+// into the caller's buffer: one read(2) and no copy.
+constexpr std::size_t kDirectRead = 16 * 1024;
 
 void tell(WaitNotice* notice) {
   if (notice != nullptr) notice->beforeWait();
@@ -55,6 +58,11 @@ class PosixFile : public File {
   }
 
   std::size_t read(char* buffer, std::size_t n) override {
+    if (next_ == held_ && n >= kDirectRead) {
+      const std::size_t got = readOnce(buffer, n);
+      position_ += got;
+      return got;
+    }
     std::size_t done = 0;
     while (done < n) {
       if (next_ == held_ && !refill()) break;
@@ -123,27 +131,32 @@ class PosixFile : public File {
  private:
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
-    // Straight on through a file, what the page cache already holds is read
-    // without waiting and without telling; only a read that may wait is told.
-    ssize_t got = streaming_ && cacheKnown_ ? readCached() : -1;
+    dropReadAhead();
+    held_ = readOnce(ahead_.get(), kReadAhead);
+    return held_ > 0;
+  }
+
+  // One read(2) of up to n bytes into buffer. Straight on through a file, what
+  // the page cache already holds is read without waiting and without telling;
+  // only a read that may wait is told.
+  std::size_t readOnce(char* buffer, std::size_t n) {
+    ssize_t got = streaming_ && cacheKnown_ ? readCached(buffer, n) : -1;
     if (got < 0) {
       tell(notice_);
       do {
-        got = ::read(fd_, ahead_.get(), kReadAhead);
+        got = ::read(fd_, buffer, n);
       } while (got < 0 && errno == EINTR);
     }
     if (got < 0) throw Failure("read " + name_, hostReason(errno));
-    next_ = 0;
-    held_ = static_cast<std::size_t>(got);
-    streaming_ = held_ == kReadAhead;
-    return got > 0;
+    streaming_ = static_cast<std::size_t>(got) == n;
+    return static_cast<std::size_t>(got);
   }
 
-  // What the page cache holds of the next read-ahead, at once; -1 when it holds
+  // What the page cache holds of the next n bytes, at once; -1 when it holds
   // none of it or the host cannot tell (the read that waits says why).
-  ssize_t readCached() {
+  ssize_t readCached(char* buffer, std::size_t n) {
 #ifdef RWF_NOWAIT
-    iovec piece{ahead_.get(), kReadAhead};
+    iovec piece{buffer, n};
     ssize_t got;
     do {
       got = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
@@ -168,7 +181,7 @@ class PosixFile : public File {
   std::unique_ptr<char[]> ahead_;  // allocated at the first read
   std::size_t next_ = 0;           // next unread byte in ahead_
   std::size_t held_ = 0;           // bytes held in ahead_
-  bool streaming_ = false;         // the latest read filled the read-ahead
+  bool streaming_ = false;         // the latest read(2) got all it asked for
   bool cacheKnown_ = true;         // the host tells what its cache holds
   std::uint64_t position_ = 0;     // the file position the caller sees
   WaitNotice* notice_;             // may be null

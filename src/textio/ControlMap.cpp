@@ -1,0 +1,58 @@
+#include "textio/ControlMap.h"
+
+#include <cstring>
+
+namespace quillbay {
+
+namespace {
+
+// Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
+// 56 + i of the product, with nothing carried into those eight bits.
+constexpr std::uint64_t kGather = 0x0102040810204080;
+constexpr unsigned char kLast = 26;  // the last byte marked, Ctrl-Z
+
+// Eight bytes as a word, byte i in bits 8i to 8i + 7, on any host.
+std::uint64_t word(const unsigned char* bytes) {
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+  }
+  return value;
+}
+
+}  // namespace
+
+ControlMap::ControlMap(std::size_t capacity)
+    : words_(std::make_unique<std::uint64_t[]>((capacity + kPiece - 1) / kPiece + 2)) {
+  words_[0] = 1;  // an empty block
+}
+
+std::uint64_t ControlMap::mapPiece(const char* bytes) {
+  // One byte per byte, 0 or 1, in a loop the compiler does many bytes at a
+  // time; then each eight of them gathered into eight bits of the map.
+  unsigned char marks[kPiece];
+  for (std::size_t i = 0; i < kPiece; ++i) marks[i] = static_cast<unsigned char>(bytes[i]) <= kLast;
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < kPiece / 8; ++k) bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
+  return bits;
+}
+
+void ControlMap::map(const char* block, std::size_t count) {
+  const std::size_t pieces = (count + kPiece - 1) / kPiece;
+  for (std::size_t p = 0; p < pieces; ++p) words_[p] = mapPiece(block + kPiece * p);
+  words_[pieces] = 0;
+  words_[pieces + 1] = 0;
+  // The end bit stops every search before the bytes past count.
+  words_[count / kPiece] |= std::uint64_t{1} << (count % kPiece);
+}
+
+std::size_t ControlMap::nextAfter(std::size_t word) const {
+  // The window of next() held the low bits of this word; the end bit ends the
+  // search.
+  while (words_[word] == 0) ++word;
+  return kPiece * word + static_cast<std::size_t>(std::countr_zero(words_[word]));
+}
+
+}  // namespace quillbay

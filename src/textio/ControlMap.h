@@ -1,0 +1,53 @@
+// ControlMap marks the bytes of a text block that are up to Ctrl-Z (26): the
+// NUL, LF, CR and Ctrl-Z that a line read acts on, and the TABs and other
+// control bytes that it passes over. The text reader maps each block it takes,
+// eight bytes at a time in portable code, and then finds the next of these bytes
+// a 64-bit word at a time instead of looking at every byte.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace quillbay {
+
+class ControlMap {
+ public:
+  // The map is made of pieces of this many bytes, one map word each.
+  static constexpr std::size_t kPiece = 64;
+
+  // A map for blocks of up to capacity bytes.
+  explicit ControlMap(std::size_t capacity);
+  ControlMap(const ControlMap&) = delete;
+  ControlMap& operator=(const ControlMap&) = delete;
+
+  // Maps bytes [0, count) of block, count at most the capacity, and marks count
+  // as the end. It reads the whole pieces that hold those bytes, so block must be
+  // readable up to count rounded up to a multiple of kPiece; no search finds a
+  // byte past count.
+  void map(const char* block, std::size_t count);
+  // The first marked byte at or after from, or the end marked by map(); from
+  // must not lie past that end.
+  std::size_t next(std::size_t from) const {
+    // The 64 bits from from on, taken across two words of the map.
+    const std::size_t word = from / kPiece;
+    const unsigned shift = static_cast<unsigned>(from % kPiece);
+    const std::uint64_t bits = (words_[word] >> shift) | ((words_[word + 1] << 1) << (63 - shift));
+    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+    return nextAfter(word + 1);
+  }
+
+  // Bit i is set when byte i of the kPiece bytes at bytes is up to Ctrl-Z.
+  static std::uint64_t mapPiece(const char* bytes);
+
+ private:
+  // The first marked byte in word or a later one.
+  std::size_t nextAfter(std::size_t word) const;
+
+  // One word per piece, and two more: the end bit may stand just past a full
+  // block, and a search reads two neighbouring words.
+  std::unique_ptr<std::uint64_t[]> words_;
+};
+
+}  // namespace quillbay
