@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     PosixFileSystem files(stop, nullptr);
     CheckRun check(files, stop, std::cout, std::cerr);
     check.setIncremental(line.incremental());
+    check.setClock(clock);
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;

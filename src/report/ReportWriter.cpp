@@ -37,6 +37,16 @@ void ReportWriter::open(std::string_view reportBase, const std::vector<std::stri
   const std::string name = fileName(reportBase);
   checkReplaceable(files_, reportBase, inputs);
   writer_.openOutput(name);
+  writeHeader(name);
+}
+
+void ReportWriter::openCounting(std::string_view reportBase) {
+  for (std::string& name : nameRow_) name.clear();
+  writer_.openCounting();
+  writeHeader(fileName(reportBase));
+}
+
+void ReportWriter::writeHeader(const std::string& name) {
   progress_.show(name);
   const std::string shortDate = clockText_.shortDate();
 

@@ -40,6 +40,8 @@ class ReportWriter : public DownloadSink {
   // report's file is one of inputs, the files of the run that it may not
   // replace (QUILLBAY.DAT, its logs), however it is reached.
   void open(std::string_view reportBase, const std::vector<std::string>& inputs = {});
+  // As open(), into nothing: the report a run would write, for its size alone.
+  void openCounting(std::string_view reportBase);
   // Raises the failure that open() would raise, before creating anything, for
   // what stands under the report's name now: a file of inputs, a symbolic
   // link, a directory or device. Creates nothing.
@@ -71,6 +73,8 @@ class ReportWriter : public DownloadSink {
 
  private:
   void writeRow();
+  // Shows the progress for the report's name and writes H1 to H4.
+  void writeHeader(const std::string& name);
 
   FileSystem& files_;
   ClockText& clockText_;

@@ -1,6 +1,7 @@
 #include "run/CheckRun.h"
 
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <string>
 
@@ -90,13 +91,27 @@ void CheckRun::steps() {
   checkReport(reportBase, walk);
   if (positions_) positions_->settle(NameRules::canonical(reportName_, files_, "create"));
 
-  // The names go nowhere but to their warnings: the log's counts are all the
-  // check tells of them.
-  AtSignNames names(nullptr, [this](const std::string& line) { warn(line); });
+  // The names go to their warnings and, with a clock, to a report written
+  // into nothing: the log's counts are all the check tells of them.
+  std::unique_ptr<ClockText> clockText;
+  std::unique_ptr<ReportWriter> report;
+  std::string time12;
+  if (clock_ != nullptr) {
+    clockText = std::make_unique<ClockText>(*clock_);
+    time12 = clockText->time12();
+    report = std::make_unique<ReportWriter>(files_, *clockText, silent);
+    report->openCounting(reportBase);
+  }
+  AtSignNames names(report.get(), [this](const std::string& line) { warn(line); });
   ActivityLog log(files_, stop_, silent, names);
   for (const LogWalk::Slot& slot : walk.slots()) {
     names.setLog(slot.name);
     checkLog(log, slot);
+  }
+  if (report) {
+    report->finish(downloads_, time12);
+    stats_.reportBytes = report->bytesWritten();
+    report->close();
   }
   tell("a run would finish: " + counted(downloads_, "download") + " in " + counted(logs_, "log"));
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "run/LineEndWarning.h"
@@ -41,6 +42,11 @@ class CheckRun {
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
   // first line says so. The caller makes the check's trials as that account.
   void setAccount(std::string account) { account_ = std::move(account); }
+
+  // With a clock, the check also writes the report a run would write into
+  // nothing, dated by clock, so that its stats give the report's size; clock
+  // must outlive the check.
+  void setClock(Clock& clock) { clock_ = &clock; }
 
   // 0 when a run would finish, 1 when it would take an error route or a trial
   // of what it will write fails, 2 when QUILLBAY.POS is damaged or unreadable,
@@ -86,6 +92,7 @@ class CheckRun {
   std::uint64_t downloads_ = 0;
   std::uint64_t logs_ = 0;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental check
+  Clock* clock_ = nullptr;
   RunStats stats_;
   std::string account_;  // empty: not told
 };

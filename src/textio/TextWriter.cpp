@@ -29,6 +29,25 @@ void TextWriter::attach(std::unique_ptr<File> file, std::string_view path) {
   handedOverPrint_ = Fingerprint();
 }
 
+namespace {
+
+// Where a counting writer's bytes go: nowhere.
+class DiscardedFile final : public File {
+ public:
+  std::size_t read(char*, std::size_t) override { return 0; }
+  void write(const char*, std::size_t) override {}
+  void seek(std::uint64_t) override {}
+  std::uint64_t size() override { return 0; }
+  void close() override {}
+};
+
+}  // namespace
+
+void TextWriter::openCounting() {
+  close();
+  attach(std::make_unique<DiscardedFile>(), "");
+}
+
 void TextWriter::openOutput(std::string_view path) {
   close();
   std::unique_ptr<ReplacementFile> file = files_.createReplacement(NameRules::canonical(path, files_, "create"));

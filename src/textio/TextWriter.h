@@ -32,6 +32,9 @@ class TextWriter {
   // Starts a new file that replaces the file of that name at commit(); until
   // then the earlier file stays as it was, or stays absent.
   void openOutput(std::string_view path);
+  // Starts writing into nothing, only to learn the size and fingerprint of
+  // what would be written; opens no file.
+  void openCounting();
   // Opens for appending at the first Ctrl-Z of the last 128 bytes, or at the end;
   // creates the file when missing. The file is never shortened.
   void openAppend(std::string_view path);

@@ -320,5 +320,53 @@ TEST(CheckRunTest, StopSignalEndsTheCheck) {
   EXPECT_EQ(files.openFiles(), 0);
 }
 
+// The figures the check gives for the run it foresees are those of that run,
+// the size of its report included, and the check leaves no file behind.
+TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
+  MemoryFileSystem files;
+  files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001,002\r\n");
+  std::string log;
+  for (int i = 0; i < 7; ++i) log += "      * File [NAME" + std::to_string(i) + ".ZIP] sent\r\n";
+  files.setFile("ACTIVITY.001", log + "      * File [UP.ZIP] UPLOADED\r\n      * File [X] near\r\n");
+  files.setFile("ACTIVITY.002", "other\r\n");
+  FakeClock clock({1992, 3, 7, 15, 45, 0, 0});
+  StopFlag stop;
+  std::ostringstream out;
+  std::ostringstream errors;
+  CheckRun check(files, stop, out, errors);
+  check.setClock(clock);
+  ASSERT_EQ(check.run(), 0) << out.str();
+  const RunStats foreseen = check.stats();
+  EXPECT_EQ(files.fileNames(), (std::vector<std::string>{"C:\\board\\ACTIVITY.001",
+                                                         "C:\\board\\ACTIVITY.002",
+                                                         "C:\\board\\QUILLBAY.DAT"}));
+
+  RecordingScreenOutput display;
+  ScriptedKeys keys;
+  Screen screen(display, clock, stop, keys);
+  RunSequence run(files, clock, stop, screen, errors);
+  ASSERT_EQ(run.run(), 0);
+  const RunStats& done = run.stats();
+  EXPECT_EQ(foreseen.reportBytes, files.file("DAILYDL.BBS").size());
+  EXPECT_EQ(done.reportBytes, files.file("DAILYDL.BBS").size());
+  EXPECT_EQ(foreseen.downloads, 7u);
+  EXPECT_EQ(foreseen.reportDosName, done.reportDosName);
+  EXPECT_EQ(foreseen.reportPath, "/board/DAILYDL.BBS");
+  ASSERT_EQ(foreseen.logs.size(), 2u);
+  ASSERT_EQ(done.logs.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const RunStats::Log& a = foreseen.logs[i];
+    const RunStats::Log& b = done.logs[i];
+    EXPECT_EQ((std::vector<std::uint64_t>{a.from, a.to, a.lines, a.downloads, a.uploads,
+                                          a.nearMisses}),
+              (std::vector<std::uint64_t>{b.from, b.to, b.lines, b.downloads, b.uploads,
+                                          b.nearMisses}));
+    EXPECT_EQ(a.dosName, b.dosName);
+  }
+  EXPECT_EQ(foreseen.logs[0].uploads, 1u);
+  EXPECT_EQ(foreseen.logs[0].nearMisses, 1u);
+  EXPECT_EQ(foreseen.logs[1].to, 7u);
+}
+
 }  // namespace
 }  // namespace quillbay
