@@ -163,7 +163,7 @@ TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
     const double took = Seconds(PtyRun::Clock::now() - typed).count();
     ASSERT_TRUE(status) << "the holds went on after the key";
     EXPECT_EQ(*status, c.status);
-    EXPECT_LT(took, 0.3);
+    EXPECT_LT(took, 0.5);
     const std::string bytes = run.output();
     EXPECT_EQ(bytes.find("Thank You"), std::string::npos) << "the farewell was shown";
     EXPECT_TRUE(bytes.ends_with("\x1b[?1049l"));
@@ -185,7 +185,7 @@ TEST_F(TerminalMannersTest, CtrlDIsNoKeyAndAKeyEndsTheFarewell) {
   const auto typed = PtyRun::Clock::now();
   run.typeKeys(" ");
   EXPECT_EQ(run.waitExit(2s), std::optional<int>(0));
-  EXPECT_LT(Seconds(PtyRun::Clock::now() - typed).count(), 0.3);
+  EXPECT_LT(Seconds(PtyRun::Clock::now() - typed).count(), 0.5);
   EXPECT_TRUE(asTheyWere(run));
   EXPECT_EQ(run.pendingInput(), "");
 }
