@@ -142,8 +142,9 @@ class PtyRun {
   // Ctrl-S and Ctrl-Q typed at the terminal: its output stops and goes on.
   void stopOutput() { type('\x13'); }
   void resumeOutput() { type('\x11'); }
+  // Keys typed at once, as a paste arrives.
   void typeKeys(std::string_view keys) {
-    for (char key : keys) type(key);
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
   }
   // What was typed and is still waiting to be read from the terminal, as a
   // shell would find it after the program.

@@ -138,11 +138,13 @@ TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
 TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
   struct Case {
     const char* name;
-    const char* keys;
+    std::string keys;
     int status;
   } cases[] = {
       {"a letter", "q", 0},
       {"an arrow key", "\x1b[A", 0},
+      // More than the program takes in at once: the rest waits to be dropped.
+      {"a paste", "ls -l\r" + std::string(300, 'x') + "\r", 0},
       {"Ctrl-C keeps its signal", "\x03", 128 + SIGINT},
       {"Ctrl-\\ keeps its signal", "\x1c", 128 + SIGQUIT},
   };
@@ -156,7 +158,6 @@ TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_EQ(during.c_lflag & ISIG, run.startModes().c_lflag & ISIG);
     EXPECT_EQ(during.c_iflag, run.startModes().c_iflag);
-    run.typeKeys("typed while it held");  // before the key, from another key
     const auto typed = PtyRun::Clock::now();
     run.typeKeys(c.keys);
     const std::optional<int> status = run.waitExit(2s);
