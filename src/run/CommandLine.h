@@ -36,7 +36,8 @@ class CommandLine {
       "\n"
       "Exit status: 0 the report was written (or --check: a run would finish),\n"
       "1 a failure recorded in QUILLBAY.ERR (or --check: a run would record one),\n"
-      "2 a failure that could not be recorded, or a wrong argument.\n";
+      "2 a failure that could not be recorded, a damaged QUILLBAY.POS (with\n"
+      "--incremental), or a wrong argument.\n";
 
   // arguments: everything after the program's name. "-C DIR", "-CDIR",
   // "--directory DIR" and "--directory=DIR" are one option; several apply in

@@ -327,7 +327,8 @@ TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
   files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001,002\r\n");
   std::string log;
   for (int i = 0; i < 7; ++i) log += "      * File [NAME" + std::to_string(i) + ".ZIP] sent\r\n";
-  files.setFile("ACTIVITY.001", log + "      * File [UP.ZIP] UPLOADED\r\n      * File [X] near\r\n");
+  files.setFile("ACTIVITY.001",
+                log + "      * File [UP.ZIP] UPLOADED\r\n      * File [X] near\r\n");
   files.setFile("ACTIVITY.002", "other\r\n");
   FakeClock clock({1992, 3, 7, 15, 45, 0, 0});
   StopFlag stop;

@@ -202,14 +202,16 @@ TEST_F(IncrementalRunTest, ADamagedPositionFileStopsTheRunBeforeAnythingIsReadOr
 }
 
 // Kills the second of three incremental runs before each file operation from
-// the end of its scan on, and after its last one; then a third run. Across the
-// reports that incremental runs put in place, each download stands exactly once;
-// with a plain run after the killed one, none is lost.
-TEST_F(IncrementalRunTest, AKillAtAnyStepOfTheCommitListsEachDownloadOnce) {
+// the end of its scan on, and after its last one, or fails that operation; then
+// a third run. Across the reports that incremental runs put in place, each
+// download stands exactly once; with a plain run after the killed one, none is
+// lost; a run that fails leaves QUILLBAY.POS and the report as they were.
+TEST_F(IncrementalRunTest, AKillOrFailureAtAnyStepOfTheCommitListsEachDownloadOnce) {
   const auto board = [this] {
     files.setFile("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
     files.setFile("ACTIVITY.001", entry("A1.ZIP") + entry("A2.ZIP") + download("B1.ZIP"));
     files.setFile("QUILLBAY.POS", "");
+    files.setFile("QUILLBAY.ERR", "");
     ASSERT_EQ(run(), 0);
   };
   // The operations of the second run, counted once without a kill.
@@ -226,22 +228,32 @@ TEST_F(IncrementalRunTest, AKillAtAnyStepOfTheCommitListsEachDownloadOnce) {
   }
   ASSERT_GT(scanned, 0);
 
-  for (const bool plainBetween : {false, true}) {
-    for (int kill = scanned; kill <= counting.operations() + 1; ++kill) {
-      SCOPED_TRACE((plainBetween ? "plain run after a kill before operation "
-                                 : "kill before operation ") +
-                   std::to_string(kill));
+  enum class Ending { Kill, KillThenPlainRun, Failure };
+  for (const Ending ending : {Ending::Kill, Ending::KillThenPlainRun, Ending::Failure}) {
+    for (int at = scanned; at <= counting.operations() + 1; ++at) {
+      SCOPED_TRACE(std::string(ending == Ending::Failure ? "failure of" : "kill before") +
+                   " operation " + std::to_string(at) +
+                   (ending == Ending::KillThenPlainRun ? ", then a plain run" : ""));
       board();
       const std::string firstReport = files.file("DAILYDL.BBS");
+      const std::string positions = files.file("QUILLBAY.POS");
       append("ACTIVITY.001", kCrLf + entry("B2.ZIP"));
-      FaultyFileSystem killing(files);
+      FaultyFileSystem faulty(files);
       int k = 0;
-      killing.beforeEach([&](const FaultyFileSystem::Operation&) {
-        if (++k == kill) throw Killed{};
-      });
-      try {
-        run(true, killing);
-      } catch (const Killed&) {
+      if (ending == Ending::Failure) {
+        faulty.failAt(at, FaultyFileSystem::Mode::FailOnce);
+        if (run(true, faulty) != 0) {
+          EXPECT_EQ(files.file("QUILLBAY.POS"), positions);
+          EXPECT_EQ(files.file("DAILYDL.BBS"), firstReport);
+        }
+      } else {
+        faulty.beforeEach([&](const FaultyFileSystem::Operation&) {
+          if (++k == at) throw Killed{};
+        });
+        try {
+          run(true, faulty);
+        } catch (const Killed&) {
+        }
       }
       std::map<std::string, int> times;
       const auto count = [&] {
@@ -249,14 +261,14 @@ TEST_F(IncrementalRunTest, AKillAtAnyStepOfTheCommitListsEachDownloadOnce) {
       };
       for (const std::string& name : first) ++times[name];
       if (files.file("DAILYDL.BBS") != firstReport) count();
-      if (plainBetween) {
+      if (ending == Ending::KillThenPlainRun) {
         ASSERT_EQ(run(false), 0);
       }
       append("ACTIVITY.001", entry("C1.ZIP"));
       ASSERT_EQ(run(), 0) << errors.str();
       count();
       for (const char* name : {"A1.ZIP", "A2.ZIP", "B1.ZIP", "B2.ZIP", "C1.ZIP"}) {
-        if (plainBetween) {
+        if (ending == Ending::KillThenPlainRun) {
           EXPECT_GE(times[name], 1) << name;
         } else {
           EXPECT_EQ(times[name], 1) << name;
@@ -264,7 +276,8 @@ TEST_F(IncrementalRunTest, AKillAtAnyStepOfTheCommitListsEachDownloadOnce) {
       }
       EXPECT_EQ(files.fileNames(),
                 (std::vector<std::string>{"C:\\board\\ACTIVITY.001", "C:\\board\\DAILYDL.BBS",
-                                          "C:\\board\\QUILLBAY.DAT", "C:\\board\\QUILLBAY.POS"}));
+                                          "C:\\board\\QUILLBAY.DAT", "C:\\board\\QUILLBAY.ERR",
+                                          "C:\\board\\QUILLBAY.POS"}));
     }
   }
 }
