@@ -214,6 +214,24 @@ TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
   }
 }
 
+TEST(ArgumentsTest, CheckRefusesAReadOnlyReportAsTheRunDoes) {
+  ScratchDir board;
+  put(board.path() / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  put(board.path() / "ACTIVITY.001", "x" + kCrLf);
+  put(board.path() / "DAILYDL.BBS", "older report");
+  fs::permissions(board.path() / "DAILYDL.BBS", fs::perms(0444));
+  const auto before = snapshot(board.path());
+  ProgramRun check = ProgramRun::of({QUILLBAY_BINARY, "--check"}, board.path());
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("DAILYDL.BBS: it is a read-only file\na run would fail and record in "
+                           "QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log extension(s)\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(snapshot(board.path()), before);
+  EXPECT_EQ(ProgramRun::of({QUILLBAY_BINARY}, board.path()).status, 1);
+  EXPECT_EQ(readWholeFile(board.path() / "DAILYDL.BBS"), "older report");
+}
+
 TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
   ScratchDir board;
   ScratchDir elsewhere;
