@@ -112,6 +112,83 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
   }
 }
 
+// Each rule of where a log's scan begins, by the real program: the log as the
+// first incremental run finds it, then as the second finds it (a new file in
+// its place each time, as a restored or copied log is), the names the second
+// run lists and the warning it gives.
+TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarning) {
+  const std::string ab = entry("A.ZIP") + entry("B.ZIP");
+  const std::string warned = "quillbay: warning: C:";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::vector<std::string> names;
+    std::string warning;  // the end of the warning line; empty: no warning
+  } cases[] = {
+      {"grown, a copy of the same bytes and more", ab, ab + entry("C.ZIP"), {"C.ZIP"}, ""},
+      {"unchanged", ab, ab, {}, ""},
+      {"shorter", ab, entry("C.ZIP"), {"C.ZIP"},
+       "ACTIVITY.001 is shorter than the part read before: read from its start again\n"},
+      {"rewritten", ab, entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
+       {"X.ZIP", "B.ZIP", "C.ZIP"},
+       "ACTIVITY.001 changed in the part read before: read from its start again\n"},
+      {"a last line without its CR is held back", entry("A.ZIP") + download("B.ZIP"),
+       entry("A.ZIP") + entry("B.ZIP"), {"B.ZIP"}, ""},
+      {"a log ended by a CR gets its LF later", entry("A.ZIP") + download("B.ZIP") + "\r",
+       entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"), {"C.ZIP"}, ""},
+      {"a last line ended by a Ctrl-Z is complete", entry("A.ZIP") + download("B.ZIP") + "\x1a",
+       entry("A.ZIP") + download("B.ZIP") + "\x1a" + entry("C.ZIP"), {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(board.path() / "QUILLBAY.POS");
+    put("ACTIVITY.001", c.before);
+    ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+    fs::remove(board.path() / "ACTIVITY.001");
+    put("ACTIVITY.001", c.after);
+    const ProgramRun second = quillbay({"--incremental"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(listed(), c.names);
+    if (c.warning.empty()) {
+      EXPECT_EQ(second.err, "");
+    } else {
+      EXPECT_TRUE(second.err.starts_with(warned) && second.err.ends_with(c.warning))
+          << second.err;
+    }
+  }
+}
+
+// A log that QUILLBAY.DAT lists twice is read twice from the same point; a log
+// new to QUILLBAY.POS is read from its start with a warning; a failed run
+// leaves QUILLBAY.POS as it was; a plain run in between changes nothing of what
+// the next incremental run lists.
+TEST_F(IncrementalTest, TwiceListedNewLogsFailedAndPlainRunsInBetween) {
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,001" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.ZIP", "A.ZIP"}));
+
+  append("ACTIVITY.001", entry("B.ZIP"));
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002,001" + kCrLf);
+  const std::string positions = file("QUILLBAY.POS");
+  EXPECT_EQ(quillbay({"--incremental"}).status, 1);  // no ACTIVITY.002
+  EXPECT_EQ(file("QUILLBAY.POS"), positions);
+
+  put("ACTIVITY.002", entry("C.ZIP"));
+  ASSERT_EQ(quillbay({}).status, 0);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.ZIP", "B.ZIP", "C.ZIP", "A.ZIP", "B.ZIP"}));
+  EXPECT_EQ(file("QUILLBAY.POS"), positions);
+
+  const ProgramRun run = quillbay({"--incremental"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP", "B.ZIP"}));
+  EXPECT_TRUE(run.err.starts_with("quillbay: warning: C:") &&
+              run.err.ends_with("ACTIVITY.002 is new since the last incremental run: read from "
+                                "its start again\n"))
+      << run.err;
+}
+
 TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
   put("ACTIVITY.001", entry("A.ZIP"));
