@@ -42,11 +42,16 @@ enum Kind {
 };
 
 // Shares out of 1000 of each kind, per mix.
-constexpr std::array<std::array<int, kKinds>, 3> kShares = {{
+// The long-line mix has its own (appendLine).
+constexpr std::array<std::array<int, kKinds>, 4> kShares = {{
     {10, 2, 450, 450, 10, 15, 15, 15, 10, 8, 8, 4, 3},
     {50, 10, 170, 170, 60, 110, 120, 120, 60, 40, 50, 25, 15},
     {20, 80, 25, 25, 60, 60, 60, 60, 300, 250, 40, 10, 10},
+    {50, 2, 460, 460, 5, 5, 5, 5, 3, 2, 1, 1, 1},
 }};
+// Words of the long lines.
+constexpr std::array<std::string_view, 8> kWords = {"message", "reply", "quote", "area",
+                                                    "echo", "netmail", "origin", "tear"};
 
 static_assert([] {
   for (const auto& shares : kShares) {
@@ -68,6 +73,8 @@ std::optional<LogGenerator::Mix> LogGenerator::mixNamed(std::string_view name) {
   if (name == "stamped") return Mix::Stamped;
   if (name == "mixed") return Mix::Mixed;
   if (name == "markers") return Mix::Markers;
+  if (name == "heavy") return Mix::Heavy;
+  if (name == "long") return Mix::Long;
   return std::nullopt;
 }
 
@@ -128,12 +135,44 @@ void LogGenerator::appendArea(std::string& out) {
   out += ']';
 }
 
+// A caller's chat transcript of 200 to 2,000 bytes, words and TABs, and in one
+// line in four a lone LF inside it (never right before its CR, where it would
+// join the next line to it).
+void LogGenerator::appendLongLine(std::string& out) {
+  appendStamp(out);
+  appendCaller(out);
+  out += " chat:";
+  const std::size_t start = out.size();
+  const std::uint64_t length = 200 + below(1800);
+  while (out.size() - start < length) {
+    out += below(8) == 0 ? '\t' : ' ';
+    out += pick(kWords, next());
+  }
+  if (below(4) == 0) out[start + below(out.size() - start - 1)] = '\n';
+}
+
 void LogGenerator::appendLine(std::string& out) {
   const std::size_t start = out.size();
-  // Shares out of 1000.
-  const auto& shares = kShares[static_cast<std::size_t>(mix_)];
-  int kind = 0;
-  for (int draw = static_cast<int>(below(1000)); draw >= shares[kind]; ++kind) draw -= shares[kind];
+  int kind = kDownload;
+  if (mix_ == Mix::Long) {
+    // One line in two hundred a download, the rest long lines.
+    if (below(200) != 0) {
+      appendLongLine(out);
+      crAlone_ = below(10) < 6;
+      out += crAlone_ ? "\r" : "\r\n";
+      ++counts_.lines;
+      counts_.bytes += out.size() - start;
+      return;
+    }
+    // A download begins a line of grep's too: an LF after a lone CR belongs to
+    // that CR's line end.
+    if (crAlone_) out += '\n';
+  } else {
+    // Shares out of 1000.
+    const auto& shares = kShares[static_cast<std::size_t>(mix_)];
+    for (int draw = static_cast<int>(below(1000)); draw >= shares[kind]; ++kind) draw -= shares[kind];
+  }
+  crAlone_ = false;
   switch (kind) {
     case kDownload:
       out += "      * File [";

@@ -1,7 +1,8 @@
 // LogGenerator writes a made-up but plausible activity log of a chosen size, the
 // same bytes for the same seed and mix: CR LF lines of about 50 bytes, download
 // entries, uploads, and callers' log-ons, log-offs and other doings between, in
-// the shares of the chosen mix.
+// the shares of the chosen mix; or, in the long-line mix, lines of up to two
+// thousand bytes.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ class LogGenerator {
     // Nine lines in ten begin "      * ", over half of them "      * File",
     // yet only 2% are downloads: the matcher's slow lines.
     Markers,
+    // A heavy report: few lines begin with blanks, yet one line in twenty is
+    // a download.
+    Heavy,
+    // Long lines of a few hundred to two thousand bytes, with TABs and now and
+    // then a lone LF inside, ended by a CR alone or by CR LF; few downloads.
+    Long,
   };
 
   // The mix a name (stamped, mixed, markers) stands for.
@@ -55,10 +62,12 @@ class LogGenerator {
   void appendCaller(std::string& out);
   void appendFileName(std::string& out);
   void appendArea(std::string& out);
+  void appendLongLine(std::string& out);
 
   std::uint64_t state_;
   Mix mix_;
   std::uint64_t minutes_ = 0;  // time of the log, from its first day at midnight
+  bool crAlone_ = false;       // the last line ended with a CR alone
   Counts counts_;
 };
 

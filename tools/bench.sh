@@ -10,7 +10,9 @@
 # The mixes (bench/LogGenerator.h): stamped, mostly time-stamped lines and few
 # that begin with blanks; mixed, two thirds caller's doings that begin
 # "      * "; markers, nine lines in ten begin "      * " and most of those
-# "      * File", but few are downloads.
+# "      * File", but few are downloads; heavy, few lines begin with blanks but
+# one in twenty is a download; long, lines of up to two thousand bytes with
+# TABs and lone LFs inside, ended by a CR alone or CR LF, and few downloads.
 #
 # The run scans slot 1 (the big log) and then fails to find slot 2, so it ends
 # through the error route (exit status 1) right after the scan, without the five
@@ -20,7 +22,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-7}
 scratch=${QUILLBAY_BENCH_DIR:-/tmp/quillbay-bench}
-mixes=(stamped mixed markers)
+mixes=(stamped mixed markers heavy long)
 
 echo "== building (Release)"
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
