@@ -170,7 +170,8 @@ void LogGenerator::appendLine(std::string& out) {
   } else {
     // Shares out of 1000.
     const auto& shares = kShares[static_cast<std::size_t>(mix_)];
-    for (int draw = static_cast<int>(below(1000)); draw >= shares[kind]; ++kind) draw -= shares[kind];
+    for (int draw = static_cast<int>(below(1000)); draw >= shares[kind]; ++kind)
+      draw -= shares[kind];
   }
   crAlone_ = false;
   switch (kind) {

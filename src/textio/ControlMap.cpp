@@ -10,6 +10,8 @@ namespace {
 // 56 + i of the product, with nothing carried into those eight bits.
 constexpr std::uint64_t kGather = 0x0102040810204080;
 constexpr unsigned char kLast = 26;  // the last byte marked, Ctrl-Z
+// Not marked: text holds it often, and a line read never acts on it.
+constexpr unsigned char kTab = 9;
 
 // Eight bytes as a word, byte i in bits 8i to 8i + 7, on any host.
 std::uint64_t word(const unsigned char* bytes) {
@@ -33,9 +35,13 @@ std::uint64_t ControlMap::mapPiece(const char* bytes) {
   // One byte per byte, 0 or 1, in a loop the compiler does many bytes at a
   // time; then each eight of them gathered into eight bits of the map.
   unsigned char marks[kPiece];
-  for (std::size_t i = 0; i < kPiece; ++i) marks[i] = static_cast<unsigned char>(bytes[i]) <= kLast;
+  for (std::size_t i = 0; i < kPiece; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    marks[i] = (byte <= kLast) & (byte != kTab);
+  }
   std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < kPiece / 8; ++k) bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
+  for (std::size_t k = 0; k < kPiece / 8; ++k)
+    bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
   return bits;
 }
 

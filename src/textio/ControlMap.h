@@ -1,8 +1,9 @@
-// ControlMap marks the bytes of a text block that are up to Ctrl-Z (26): the
-// NUL, LF, CR and Ctrl-Z that a line read acts on, and the TABs and other
+// ControlMap marks the control bytes of a text block up to Ctrl-Z (26) but the
+// TAB: the NUL, LF, CR and Ctrl-Z that a line read acts on, and the rare other
 // control bytes that it passes over. The text reader maps each block it takes,
-// eight bytes at a time in portable code, and then finds the next of these bytes
-// a 64-bit word at a time instead of looking at every byte.
+// in portable code that the compiler makes many bytes at a time of, and then
+// finds the next of these bytes a 64-bit word at a time instead of looking at
+// every byte.
 #pragma once
 
 #include <bit>
@@ -38,7 +39,8 @@ class ControlMap {
     return nextAfter(word + 1);
   }
 
-  // Bit i is set when byte i of the kPiece bytes at bytes is up to Ctrl-Z.
+  // Bit i is set when byte i of the kPiece bytes at bytes is up to Ctrl-Z and
+  // not a TAB.
   static std::uint64_t mapPiece(const char* bytes);
 
  private:

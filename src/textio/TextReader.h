@@ -115,7 +115,8 @@ class TextReader {
   void putBack() { --position_; }
   // The first NUL, LF, CR or Ctrl-Z at or after from in the block, or count_.
   std::size_t nextLineByte(std::size_t from) const {
-    // The map marks every byte up to Ctrl-Z; a TAB and the like are passed over.
+    // The map marks the control bytes up to Ctrl-Z but the TAB; the rare others
+    // are passed over.
     constexpr std::uint32_t kLineBytes = (1u << kNul) | (1u << kLf) | (1u << kCr) | (1u << kCtrlZ);
     for (;;) {
       const std::size_t at = map_.next(from);

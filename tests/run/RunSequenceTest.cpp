@@ -401,7 +401,8 @@ TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
     SmallDisk disk(*fs, c.room);
     Screen screen(display, clock, stop, *keys);
     EXPECT_EQ(RunSequence(disk, clock, stop, screen, errors).run(), RunSequence::kRouted);
-    EXPECT_EQ(errFile(), errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
+    EXPECT_EQ(errFile(),
+              errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
     EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");
     EXPECT_EQ(fs->openFiles(), 0);
   }

@@ -238,12 +238,14 @@ TEST_F(ActivityLogTest, TheSpinnerShowsATickPerLineWheneverTheRunCouldBeSeen) {
   watchedLog.scan();
   // The names come between the reads, in the order of the lines.
   std::vector<std::string> names;
-  for (std::uint64_t i = 7; i <= kLines; i += 7) names.push_back(std::string("name: ") + face(1 + i));
+  for (std::uint64_t i = 7; i <= kLines; i += 7)
+    names.push_back(std::string("name: ") + face(1 + i));
   std::vector<std::string> merged;
   std::size_t next = 0;
   for (std::size_t r = 0; r < expected.size(); ++r) {
     const std::uint64_t from = std::min<std::uint64_t>(r * TextReader::kBlock, bytes.size());
-    while (next < names.size() && (7 * (next + 1)) * other.size() <= from) merged.push_back(names[next++]);
+    while (next < names.size() && (7 * (next + 1)) * other.size() <= from)
+      merged.push_back(names[next++]);
     merged.push_back(expected[r]);
   }
   while (next < names.size()) merged.push_back(names[next++]);

@@ -11,13 +11,18 @@
 namespace quillbay {
 namespace {
 
-// The rule the map keeps: a byte is marked when it is up to Ctrl-Z (26).
-bool marked(char byte) { return static_cast<unsigned char>(byte) <= 26; }
+// The rule the map keeps: a byte is marked when it is up to Ctrl-Z (26) and is
+// not a TAB.
+bool marked(char byte) {
+  const unsigned char value = static_cast<unsigned char>(byte);
+  return value <= 26 && value != '\t';
+}
 
 // Random bytes, many of them next to the edge of the rule and at the ends of
 // the byte range, where a word-wide comparison could carry or borrow.
 std::string randomBytes(std::mt19937& random, std::size_t n) {
-  constexpr std::array<unsigned char, 14> kEdges = {0, 1, 9, 10, 13, 25, 26, 27, 28, 32, 127, 128, 154, 255};
+  constexpr std::array<unsigned char, 15> kEdges = {0,  1,  8,   9,   10,  13,  25, 26,
+                                                    27, 28, 32, 127, 128, 154, 255};
   std::string bytes(n, '\0');
   for (char& byte : bytes) {
     const unsigned draw = random() % 4;
@@ -26,14 +31,15 @@ std::string randomBytes(std::mt19937& random, std::size_t n) {
   return bytes;
 }
 
-TEST(ControlMapTest, APieceMarksExactlyTheBytesUpToCtrlZ) {
+TEST(ControlMapTest, APieceMarksExactlyTheControlBytesUpToCtrlZButTheTab) {
   std::mt19937 random(1);
   for (int round = 0; round < 2000; ++round) {
     const std::string bytes = randomBytes(random, ControlMap::kPiece);
     const std::uint64_t bits = ControlMap::mapPiece(bytes.data());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       ASSERT_EQ((bits >> i) & 1, marked(bytes[i]) ? 1u : 0u)
-          << "round " << round << ", byte " << i << " = " << int(static_cast<unsigned char>(bytes[i]));
+          << "round " << round << ", byte " << i << " = "
+          << int(static_cast<unsigned char>(bytes[i]));
     }
   }
 }

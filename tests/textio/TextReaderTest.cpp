@@ -136,7 +136,7 @@ TEST_F(TextReaderTest, BlockBoundaries) {
   // before its last byte.
   const std::string lead = std::string(30000, 'p') + "\r\n" + std::string(30000, 'q') + "\r\n";
   const std::string head(TextReader::kBlock - 1 - lead.size(), 'a');
-  const std::string last = "the last byte of the first block";
+  const std::string longest(TextReader::kMaxText, 'z');
   const Script scripts[] = {
       {"CR last, LF first", head + "\r\nXY", {line(head), line("XY"), atEnd(true)}},
       {"CR last, a byte first", head + "\rX\r\n", {line(head), line("X"), atEnd(true)}},
@@ -145,8 +145,8 @@ TEST_F(TextReaderTest, BlockBoundaries) {
       {"Ctrl-Z first", head + "b\x1a" "more", {line(head + "b"), atEnd(true)}},
       {"field ends last", head + ",X", {field(head), field("X"), atEnd(true)}},
       {"NUL last", head + kNul + "B\r\n", {line(head + "B"), atEnd(true)}},
-      {"longest line over two blocks", head + "\r\n" + std::string(TextReader::kMaxText, 'z') + "\r\nQ",
-       {line(head), line(std::string(TextReader::kMaxText, 'z')), line("Q")}},
+      {"longest line over two blocks", head + "\r\n" + longest + "\r\nQ",
+       {line(head), line(longest), line("Q")}},
   };
   for (const Script& script : scripts) {
     Script led{script.label, lead + script.bytes, {line(std::string(30000, 'p')),

@@ -183,7 +183,8 @@ TEST_F(TextWriterTest, TheFileGetsTheFullBufferAndTheDueBlocksWhenAsked) {
       {"a whole last block is kept", {1024, 0}, {"write 512", "write 512"}},
       {"one block or less is not due", {512, 0, 0}, {"write 512"}},
       {"nothing buffered", {0}, {}},
-      {"due blocks, more text, due again", {700, 0, 400, 0}, {"write 512", "write 512", "write 76"}},
+      {"due blocks, more text, due again", {700, 0, 400, 0},
+       {"write 512", "write 512", "write 76"}},
       {"a full buffer after due blocks", {600, 0, 65448, 1}, {"write 512", "write 65536", "write 1"}},
   };
   for (const Case& c : cases) {
