@@ -21,6 +21,10 @@ class RecordingViewTerminal : public TerminalSink, public Keyboard {
     sent.emplace_back(bytes);
     return true;
   }
+  // The viewer sends whole pages; an offer is taken whole, as a send.
+  Taken offer(std::string_view bytes, std::int64_t /*waitMicros*/) override {
+    return send(bytes) ? Taken{bytes.size(), false} : Taken{0, true};
+  }
   void discard() override { sent.emplace_back("<discard>"); }
   bool interactive() override { return interactive_; }
   bool waitForKey() override {

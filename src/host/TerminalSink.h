@@ -32,9 +32,7 @@ class TerminalSink {
   // (0: only what it takes at once); never waits longer, and no longer than a
   // few hundredths of a second once the run has been asked to stop. A sink
   // that cannot tell how much its output takes at once sends all.
-  virtual Taken offer(std::string_view bytes, std::int64_t /*waitMicros*/) {
-    return send(bytes) ? Taken{bytes.size(), false} : Taken{0, true};
-  }
+  virtual Taken offer(std::string_view bytes, std::int64_t waitMicros) = 0;
   // Drops the bytes already handed over that the terminal has not shown yet,
   // and lets output stopped by flow control (Ctrl-S) go on, so that what is
   // offered next reaches a terminal that stalled.
