@@ -25,6 +25,7 @@
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
+#include "run/LogPositions.h"
 #include "run/RunSequence.h"
 #include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
@@ -124,6 +125,16 @@ int main(int argc, char** argv) {
     showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
+  }
+
+  // A damaged QUILLBAY.POS ends an incremental run before the terminal is set up.
+  if (line.incremental()) {
+    PosixFileSystem files(stop, nullptr);
+    if (const std::string cause = LogPositions::unreadable(files); !cause.empty()) {
+      sayError(cause);
+      showStats(RunStats{}, RunSequence::kUnrouted);
+      return RunSequence::kUnrouted;
+    }
   }
 
   FdTerminalSink terminal(STDOUT_FILENO, &stop);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/Failure.h"
+#include "run/FailureCause.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -25,6 +26,15 @@ void LogPositions::load() {
   found_ = contents.has_value();
   if (found_) loaded_ = std::move(*contents);
   settled_ = loaded_.logs;
+}
+
+std::string LogPositions::unreadable(FileSystem& files) {
+  try {
+    PositionFile::read(files);
+    return {};
+  } catch (const Failure& failure) {
+    return "quillbay: " + FailureCause::of(failure);
+  }
 }
 
 void LogPositions::settle(const DosName& report) {

@@ -42,6 +42,9 @@ class LogPositions {
 
   // Reads QUILLBAY.POS; raises as PositionFile::read does.
   void load();
+  // The cause line ("quillbay: cannot read ...") when QUILLBAY.POS of files
+  // is damaged or cannot be read; empty when it reads, or is not there.
+  static std::string unreadable(FileSystem& files);
   // Settles what a killed run left pending: its positions count when the
   // report in place is the one they belong to. Reads that report.
   void settle(const DosName& report);

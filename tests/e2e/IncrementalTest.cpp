@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "PtyRun.h"
 
 namespace quillbay {
 namespace {
@@ -250,6 +251,11 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
     EXPECT_EQ(namesIn(board.path()),
               (std::set<std::string>{"ACTIVITY.001", "QUILLBAY.DAT", "QUILLBAY.POS"}));
   }
+  // Nor is the terminal touched.
+  PtyRun onTerminal(QUILLBAY_BINARY, board.path(), {}, false, {"--incremental"});
+  ASSERT_TRUE(onTerminal.started());
+  EXPECT_EQ(onTerminal.waitExit(std::chrono::seconds(10)), 2);
+  EXPECT_EQ(onTerminal.output(), "");
   // A plain run does not read it.
   EXPECT_EQ(quillbay({}).status, 0);
 }
