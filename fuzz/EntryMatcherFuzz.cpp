@@ -53,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got->data() != want->data() || got->size() != want->size()) std::abort();
     if (got->size() < 3 || got->size() > 12) std::abort();
   }
+  // classify finds the same entries, and tells the other marker lines apart by
+  // the upload test alone.
+  using Kind = quillbay::EntryMatcher::Kind;
+  const quillbay::EntryMatcher::Verdict verdict = matcher.classify(line);
+  bool upload = false;
+  for (std::size_t end = 36; end >= 27; --end) upload = upload || holds(line, end - 7, "UPLOADED");
+  const Kind kind = !holds(line, 1, "      * File") ? Kind::Other
+                    : want                           ? Kind::Entry
+                    : upload                         ? Kind::Upload
+                                                     : Kind::NearMiss;
+  if (verdict.kind != kind) std::abort();
+  if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
+    std::abort();
+  }
   // Nothing is kept between lines: the same line gives the same answer again.
   if (matcher.examine(line) != got) std::abort();
   return 0;

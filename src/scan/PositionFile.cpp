@@ -32,10 +32,12 @@ class Damage {
 };
 
 std::uint64_t number(std::string_view digits, const Damage& damage) {
-  if (digits.empty() || digits.size() > 20) damage.fail("a length must be decimal digits");
+  if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) {
+    damage.fail("a length must be decimal digits, without leading zeros");
+  }
   std::uint64_t value = 0;
   for (const char c : digits) {
-    if (c < '0' || c > '9') damage.fail("a length must be decimal digits");
+    if (c < '0' || c > '9') damage.fail("a length must be decimal digits, without leading zeros");
     const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
     if (value > (UINT64_MAX - digit) / 10) damage.fail("a length too large");
     value = value * 10 + digit;

@@ -56,6 +56,7 @@ TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
       {" length=1 head=0000000000000000 tail=0000000000000000\r\n", 1},
       {"ACTIVITY.001 length= head=0000000000000000 tail=0000000000000000\r\n", 1},
       {"ACTIVITY.001 length=1x head=0000000000000000 tail=0000000000000000\r\n", 1},
+      {"ACTIVITY.001 length=01 head=0000000000000000 tail=0000000000000000\r\n", 1},
       {"ACTIVITY.001 length=99999999999999999999 head=0000000000000000 tail=0000000000000000\r\n",
        1},
       {"ACTIVITY.001 length=1 head=000000000000000 tail=0000000000000000\r\n", 1},
