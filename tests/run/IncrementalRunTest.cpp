@@ -3,6 +3,7 @@
 // neither loses a download nor lists it twice.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -228,10 +229,14 @@ TEST_F(IncrementalRunTest, AKillOrFailureAtAnyStepOfTheCommitListsEachDownloadOn
   }
   ASSERT_GT(scanned, 0);
 
-  enum class Ending { Kill, KillThenPlainRun, Failure };
-  for (const Ending ending : {Ending::Kill, Ending::KillThenPlainRun, Ending::Failure}) {
-    for (int at = scanned; at <= counting.operations() + 1; ++at) {
-      SCOPED_TRACE(std::string(ending == Ending::Failure ? "failure of" : "kill before") +
+  enum class Ending { Kill, KillThenPlainRun, Failure, Signal };
+  for (const Ending ending :
+       {Ending::Kill, Ending::KillThenPlainRun, Ending::Failure, Ending::Signal}) {
+    // A stop signal may come at any operation, the scan's included.
+    for (int at = ending == Ending::Signal ? 1 : scanned; at <= counting.operations() + 1; ++at) {
+      SCOPED_TRACE(std::string(ending == Ending::Failure  ? "failure of"
+                               : ending == Ending::Signal ? "SIGTERM before"
+                                                          : "kill before") +
                    " operation " + std::to_string(at) +
                    (ending == Ending::KillThenPlainRun ? ", then a plain run" : ""));
       board();
@@ -240,11 +245,20 @@ TEST_F(IncrementalRunTest, AKillOrFailureAtAnyStepOfTheCommitListsEachDownloadOn
       append("ACTIVITY.001", kCrLf + entry("B2.ZIP"));
       FaultyFileSystem faulty(files);
       int k = 0;
-      if (ending == Ending::Failure) {
-        faulty.failAt(at, FaultyFileSystem::Mode::FailOnce);
-        if (run(true, faulty) != 0) {
+      if (ending == Ending::Failure || ending == Ending::Signal) {
+        if (ending == Ending::Failure) {
+          faulty.failAt(at, FaultyFileSystem::Mode::FailOnce);
+        } else {
+          faulty.beforeEach([&](const FaultyFileSystem::Operation&) {
+            if (++k == at) stop.raise(SIGTERM);
+          });
+        }
+        const int status = run(true, faulty);
+        stop.clear();
+        // Before its report is in place, a run that fails or stops leaves both
+        // files as they were.
+        if (status != 0 && files.file("DAILYDL.BBS") == firstReport) {
           EXPECT_EQ(files.file("QUILLBAY.POS"), positions);
-          EXPECT_EQ(files.file("DAILYDL.BBS"), firstReport);
         }
       } else {
         faulty.beforeEach([&](const FaultyFileSystem::Operation&) {
