@@ -61,10 +61,20 @@ TEST(ControlMapTest, NextFindsTheFirstMarkedByteOrTheEndOnRandomBlocks) {
         if (random() % 1000 < ordinaryShare) byte = 'x';
       block.resize(kCapacity, '\r');
       map.map(block.data(), count);
-      std::size_t expected = count;
-      for (std::size_t from = count + 1; from-- > 0;) {
-        if (from < count && marked(block[from])) expected = from;
-        ASSERT_EQ(map.next(from), expected) << "from " << from;
+      // The answer for each start, by the plain rule.
+      std::vector<std::size_t> expected(count + 1, count);
+      for (std::size_t from = count; from-- > 0;)
+        expected[from] = marked(block[from]) ? from : expected[from + 1];
+      // Every start in turn, from the last one down, so that no search goes on
+      // from the one before; then the marked bytes one after another, as a
+      // reader goes through them, now and then skipping one.
+      for (std::size_t from = count + 1; from-- > 0;)
+        ASSERT_EQ(map.next(from), expected[from]) << "from " << from;
+      for (std::size_t from = 0; from <= count;) {
+        const std::size_t at = map.next(from);
+        ASSERT_EQ(at, expected[from]) << "on from " << from;
+        if (at == count) break;
+        from = at + 1 + (random() % 8 == 0 ? 1 : 0);
       }
     }
   }
