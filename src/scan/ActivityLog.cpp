@@ -55,9 +55,7 @@ void ActivityLog::scan() {
   progress_.markDone();
 }
 
-void ActivityLog::examine(std::string_view line) {
-  ++unshown_;
-  const EntryMatcher::Verdict verdict = matcher_.classify(line);
+void ActivityLog::take(const EntryMatcher::Verdict& verdict) {
   switch (verdict.kind) {
     case EntryMatcher::Kind::Entry:
       // The report may write, and show its own progress: the log's goes first.

@@ -76,8 +76,14 @@ class ActivityLog {
 
  private:
   void restart(const Part& part);
-  // Counts and classifies one line; a name goes to the sink after handOver().
-  void examine(std::string_view line);
+  // Counts and classifies one line.
+  void examine(std::string_view line) {
+    ++unshown_;
+    const EntryMatcher::Verdict verdict = matcher_.classify(line);
+    if (verdict.kind != EntryMatcher::Kind::Other) take(verdict);
+  }
+  // Counts a line with the marker; a name goes to the sink after handOver().
+  void take(const EntryMatcher::Verdict& verdict);
   // Hands the lines examined since the last call to the counts and the progress.
   void handOver();
 
