@@ -19,6 +19,9 @@ namespace {
 // Nothing raises it: these reads are never stopped.
 StopFlag kNoStop;
 
+// The record of a read of a whole block.
+const std::string kFirstRead = "read " + std::to_string(TextReader::kBlock);
+
 // One step of a script run against a reader: a line read, a field read or an
 // end test, with its expected answer; an empty `text` optional means the read
 // must fail.
@@ -228,8 +231,9 @@ TEST_F(TextReaderTest, ReadsTheFileInWholeBlocks) {
   reader.open("IN.TXT");
   while (!reader.atEnd()) EXPECT_EQ(reader.readLine().size(), 98u);
   EXPECT_EQ(files.record(),
-            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 65536",
-                                      "read " + std::to_string(bytes.size() - 65536), "read 0"}));
+            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", kFirstRead,
+                                      "read " + std::to_string(bytes.size() - TextReader::kBlock),
+                                      "read 0"}));
 }
 
 // A stop asked for in a megabyte of NUL bytes, where no line ends, is noticed at
@@ -248,7 +252,7 @@ TEST_F(TextReaderTest, AStopEndsARunOfDroppedBytesAtTheNextBlock) {
     EXPECT_EQ(stopped.signal(), SIGTERM);
   }
   EXPECT_EQ(files.record(),
-            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", "read 65536"}));
+            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", kFirstRead}));
 }
 
 TEST_F(TextReaderTest, TextLimit) {
