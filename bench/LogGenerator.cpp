@@ -14,8 +14,8 @@ constexpr std::array<std::string_view, 10> kLastNames = {
     "PARK",      "DUBOIS",  "FERREIRA", "HALE",   "NAKAMURA"};
 constexpr std::array<std::string_view, 8> kAreas = {
     "General", "Programming", "Games", "Ham Radio", "For Sale", "Help", "Utilities", "Art"};
-constexpr std::array<std::string_view, 5> kProtocols = {"Xmodem", "Xmodem-1K", "Ymodem-G",
-                                                        "Zmodem", "Kermit"};
+constexpr std::array<std::string_view, 5> kProtocols = {"Xmodem", "Xmodem-1K", "Ymodem-G", "Zmodem",
+                                                        "Kermit"};
 constexpr std::array<std::string_view, 6> kExtensions = {".ZIP", ".ARJ", ".LZH",
                                                          ".EXE", ".TXT", ".GIF"};
 constexpr std::array<std::string_view, 5> kDoors = {"LORD", "TradeWars", "BRE", "Usurper",
@@ -50,8 +50,8 @@ constexpr std::array<std::array<int, kKinds>, 4> kShares = {{
     {50, 2, 460, 460, 5, 5, 5, 5, 3, 2, 1, 1, 1},
 }};
 // Words of the long lines.
-constexpr std::array<std::string_view, 8> kWords = {"message", "reply", "quote", "area",
-                                                    "echo", "netmail", "origin", "tear"};
+constexpr std::array<std::string_view, 8> kWords = {"message", "reply",   "quote",  "area",
+                                                    "echo",    "netmail", "origin", "tear"};
 
 static_assert([] {
   for (const auto& shares : kShares) {

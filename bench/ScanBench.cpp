@@ -51,9 +51,9 @@ void reportBytes(benchmark::State& state, const Log& log) {
   const LogGenerator::Counts& counts = log.counts;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * counts.bytes));
   state.counters["lines"] = static_cast<double>(counts.lines);
-  state.counters["ns/line"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * counts.lines),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/line"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * counts.lines),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Every line of the log through a line read and the end test, as the scan reads.
@@ -111,8 +111,7 @@ void tickPresenter(benchmark::State& state) {
 
 // The whole scan of one log as a run does it: show, then per line a read, a
 // tick and an examination, each name into the report.
-void scanWith(benchmark::State& state, const Log& generated, ScreenOutput& display,
-              Clock& clock) {
+void scanWith(benchmark::State& state, const Log& generated, ScreenOutput& display, Clock& clock) {
   PosixFileSystem files;
   StopFlag stop;
   ScriptedKeys keys;
@@ -167,7 +166,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   namespace fs = std::filesystem;
-  const fs::path scratch = fs::temp_directory_path() / ("quillbay-scanbench-" + std::to_string(::getpid()));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("quillbay-scanbench-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   fs::current_path(scratch);
 

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   const std::optional<quillbay::LogGenerator::Mix> mix =
       quillbay::LogGenerator::mixNamed(argc == 5 ? argv[4] : "mixed");
   if (argc < 3 || argc > 5 || !parseSize(argv[1], size) || !mix) {
-    std::fprintf(stderr, "usage: make_log SIZE[K|M|G] FILE [SEED [stamped|mixed|markers|heavy|long]]\n");
+    std::fprintf(stderr,
+                 "usage: make_log SIZE[K|M|G] FILE [SEED [stamped|mixed|markers|heavy|long]]\n");
     return 2;
   }
   const std::uint64_t seed = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 1;

@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool upload = false;
   for (std::size_t end = 36; end >= 27; --end) upload = upload || holds(line, end - 7, "UPLOADED");
   const Kind kind = !holds(line, 1, "      * File") ? Kind::Other
-                    : want                           ? Kind::Entry
-                    : upload                         ? Kind::Upload
-                                                     : Kind::NearMiss;
+                    : want                          ? Kind::Entry
+                    : upload                        ? Kind::Upload
+                                                    : Kind::NearMiss;
   if (verdict.kind != kind) std::abort();
   if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
     std::abort();

@@ -37,8 +37,8 @@ void check(bool ok) {
 }
 
 bool refusedByte(unsigned char c) {
-  return c < 32 || std::string_view("\"+,:;<=>[]|*?").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  return c < 32 ||
+         std::string_view("\"+,:;<=>[]|*?").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool partKeepsTheRules(const std::string& part) {
@@ -71,13 +71,13 @@ struct Tree {
     std::string pattern = (fs::temp_directory_path() / "quillbay-names.XXXXXX").string();
     check(::mkdtemp(pattern.data()) != nullptr);
     root = fs::canonical(pattern);
-    for (const char* directory : {"inner/work/sub", "inner/work/SUB", "inner/work/dir.bbs",
-                                  "inner/other", "Inner"})
+    for (const char* directory :
+         {"inner/work/sub", "inner/work/SUB", "inner/work/dir.bbs", "inner/other", "Inner"})
       fs::create_directories(root / directory);
-    for (const char* file : {"inner/work/activity.001", "inner/work/Activity.002",
-                             "inner/work/QUILLBAY.DAT", "inner/work/sub/report.bbs",
-                             "inner/work/SUB/Report.BBS", "inner/other/x", "Inner/y.txt",
-                             "top.txt"})
+    for (const char* file :
+         {"inner/work/activity.001", "inner/work/Activity.002", "inner/work/QUILLBAY.DAT",
+          "inner/work/sub/report.bbs", "inner/work/SUB/Report.BBS", "inner/other/x", "Inner/y.txt",
+          "top.txt"})
       std::ofstream(root / file) << file;
     for (const fs::path& part : root.relative_path()) rootParts.push_back(part.string());
     check(::chdir((root / "inner" / "work").c_str()) == 0);

@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& directory : line.directories()) {
     if (::chdir(directory.c_str()) != 0) {
-      sayError("quillbay: cannot change to directory " + directory + ": " +
-               std::strerror(errno));
+      sayError("quillbay: cannot change to directory " + directory + ": " + std::strerror(errno));
       return kUsageStatus;
     }
   }

@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     } else {
       const bool coloured =
           line.coloured(quillbay::TerminalCapability::fromEnvironment(out.isTerminal()));
-      page = std::make_unique<quillbay::TerminalPage>(
-          out, keyboard, line.boardName(),
-          coloured ? quillbay::TerminalPage::Style::Coloured : quillbay::TerminalPage::Style::Plain);
+      page = std::make_unique<quillbay::TerminalPage>(out, keyboard, line.boardName(),
+                                                      coloured
+                                                          ? quillbay::TerminalPage::Style::Coloured
+                                                          : quillbay::TerminalPage::Style::Plain);
     }
     // The file is shown as it is read, a block at a time.
     quillbay::AtCodeParser parser(*page);

@@ -53,8 +53,8 @@ class FaultyFile : public ReplacementFile {
     if (!open_) return;
     open_ = false;
     owner_.released();
-    bool failed = owner_.enter(FaultyFileSystem::Kind::Close, name_) ==
-                  FaultyFileSystem::Fault::Fail;
+    bool failed =
+        owner_.enter(FaultyFileSystem::Kind::Close, name_) == FaultyFileSystem::Fault::Fail;
     inner_->close();
     if (failed) throw Failure("close " + name_, kInjected);
   }

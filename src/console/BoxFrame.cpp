@@ -31,7 +31,7 @@ void BoxFrame::draw(int foreground, int background) {
   screen_.setColour(foreground, background);
   screen_.moveTo(kTop, kLeft);
   screen_.writeLine(boxRow(Glyph::kDownSingleRightDouble, Glyph::kDoubleHorizontal,
-                            Glyph::kDownSingleLeftDouble));
+                           Glyph::kDownSingleLeftDouble));
 
   const std::string side = boxRow(Glyph::kSingleVertical, ' ', Glyph::kSingleVertical);
   for (int row = kTop + 1; row < kBottom; ++row) {
@@ -44,8 +44,8 @@ void BoxFrame::draw(int foreground, int background) {
 
   screen_.setColour(foreground, background);
   screen_.moveTo(kBottom, kLeft);
-  screen_.write(boxRow(Glyph::kUpSingleRightDouble, Glyph::kDoubleHorizontal,
-                        Glyph::kUpSingleLeftDouble));
+  screen_.write(
+      boxRow(Glyph::kUpSingleRightDouble, Glyph::kDoubleHorizontal, Glyph::kUpSingleLeftDouble));
   screen_.setColour(0, background);
   screen_.writeLine(shadow);
 

@@ -63,8 +63,6 @@ void ProgressLine::show(std::string_view name) {
   tick();
 }
 
-void ProgressLine::markDone() {
-  screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, "*");
-}
+void ProgressLine::markDone() { screen_.writeLineAt(row_, kSpinnerColumn, 4, 7, "*"); }
 
 }  // namespace quillbay

@@ -16,7 +16,8 @@ class Spinner {
   // Advances the counter by steps steps at once; returns the character for its
   // new value (the current one when steps is 0).
   char step(std::uint64_t steps) {
-    if (steps != 0) value_ = static_cast<int>((static_cast<std::uint64_t>(value_) + steps - 1) % 4) + 1;
+    if (steps != 0)
+      value_ = static_cast<int>((static_cast<std::uint64_t>(value_) + steps - 1) % 4) + 1;
     return face();
   }
   int value() const { return value_; }

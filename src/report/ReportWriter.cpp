@@ -11,7 +11,8 @@ namespace quillbay {
 
 namespace {
 
-constexpr std::string_view kTitle = " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  ";
+constexpr std::string_view kTitle =
+    " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  ";
 static_assert(kTitle.size() == 47, "the banner's title is 47 columns wide");
 constexpr std::string_view kFooterText = " A Free Wildcat! SysOp Utility ";
 static_assert(kFooterText.size() == 31);

@@ -1,8 +1,8 @@
 #include "run/CheckRun.h"
 
 #include <array>
-#include <memory>
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "config/ConfigFile.h"

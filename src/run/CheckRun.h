@@ -21,8 +21,8 @@
 #include "host/StopFlag.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
-#include "run/RunStats.h"
 #include "run/RunPhase.h"
+#include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
 

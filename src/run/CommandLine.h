@@ -18,7 +18,8 @@ class CommandLine {
   enum class Stats { None, Text, Json };
 
   static constexpr std::string_view kVersion = "quillbay " QUILLBAY_VERSION "\n";
-  static constexpr std::string_view kUsage = "usage: quillbay [-C DIR] [--check] [--incremental] [--stats[=json]]\n";
+  static constexpr std::string_view kUsage =
+      "usage: quillbay [-C DIR] [--check] [--incremental] [--stats[=json]]\n";
   static constexpr std::string_view kHelp =
       "Writes the board's daily download report from QUILLBAY.DAT and the\n"
       "activity logs of the current directory. A failed run records its message\n"

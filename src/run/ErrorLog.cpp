@@ -51,8 +51,7 @@ void ErrorLog::append(std::string_view message) {
   writer.close();
 }
 
-void ErrorLog::takeRoute(const RunContext& context,
-                         const std::function<void()>& closeOpenFiles) {
+void ErrorLog::takeRoute(const RunContext& context, const std::function<void()>& closeOpenFiles) {
   append(messageFor(context.RunPhase, context.CurrentExtension));
   closeOpenFiles();
   screen_.resetTo(7, 0);

@@ -35,7 +35,8 @@ std::string LineEndWarning::once(std::string_view name) {
   if (!warned_.insert(dosName).second) return {};
   return "quillbay: warning: " + dosName + " (" + hostPath +
          ") has LF line ends and no CR; its lines end only at a CR, so convert it with: "
-         "sed -i 's/\\r*$/\\r/' " + shellWord(hostPath);
+         "sed -i 's/\\r*$/\\r/' " +
+         shellWord(hostPath);
 }
 
 }  // namespace quillbay

@@ -86,10 +86,10 @@ int RunSequence::routeFailure(const std::exception& failure) {
   ignoringFailure([this] { report_.close(); });
   try {
     errorLog_.takeRoute(context_, [this] { closeOpenFiles(); });
-    say(FailureCause::routed(failure, message,
-                             FailureCause::cutNote(
-                                 failure, {ReportWriter::fileName(context_.ReportBase),
-                                           ActivityLog::fileName(context_.CurrentExtension)})));
+    say(FailureCause::routed(
+        failure, message,
+        FailureCause::cutNote(failure, {ReportWriter::fileName(context_.ReportBase),
+                                        ActivityLog::fileName(context_.CurrentExtension)})));
     return kRouted;
   } catch (const Interrupted& interrupted) {
     closeQuietly();

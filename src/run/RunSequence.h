@@ -20,8 +20,8 @@
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
-#include "run/RunStats.h"
 #include "run/RunContext.h"
+#include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
 

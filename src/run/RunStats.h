@@ -14,9 +14,9 @@ namespace quillbay {
 
 struct RunStats {
   struct Log {
-    std::string extension;  // as QUILLBAY.DAT gives it
-    std::string dosName;    // "C:\BBS\ACTIVITY.001"
-    std::string path;       // the host's path
+    std::string extension;   // as QUILLBAY.DAT gives it
+    std::string dosName;     // "C:\BBS\ACTIVITY.001"
+    std::string path;        // the host's path
     std::uint64_t from = 0;  // the byte offsets read
     std::uint64_t to = 0;
     std::uint64_t lines = 0;

@@ -18,9 +18,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
   if (ignored.count == 0) return {};
   std::string line = kWarning + std::string(ConfigFile::kName) + " has " +
-                     std::to_string(ignored.count) +
-                     (ignored.count == 1 ? " field" : " fields") + " after the " +
-                     std::to_string(LogWalk::kSlots) + "th, which " +
+                     std::to_string(ignored.count) + (ignored.count == 1 ? " field" : " fields") +
+                     " after the " + std::to_string(LogWalk::kSlots) + "th, which " +
                      (ignored.count == 1 ? "is" : "are") + " ignored: ";
   for (std::size_t i = 0; i < ignored.first.size(); ++i) {
     if (i > 0) line += ", ";

@@ -82,8 +82,8 @@ LogMark logMark(std::string_view line, const Damage& damage) {
 }
 
 std::string line(const LogMark& mark) {
-  return mark.log + " length=" + std::to_string(mark.length) + " head=" +
-         Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+  return mark.log + " length=" + std::to_string(mark.length) +
+         " head=" + Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
 }
 
 // The open file; nothing when there is none.

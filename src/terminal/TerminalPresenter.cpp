@@ -28,8 +28,8 @@ constexpr std::string_view kLeave = "\x1b[?1049l";
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTerminal,
-                                     int rows, int columns, bool colour)
+TerminalPresenter::TerminalPresenter(TerminalSink& sink, Clock& clock, bool onTerminal, int rows,
+                                     int columns, bool colour)
     : sink_(sink),
       clock_(clock),
       colour_(colour),

@@ -18,8 +18,19 @@ bool isRefused(char c) {
   unsigned char byte = static_cast<unsigned char>(c);
   if (byte < 32) return true;
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<': case '=':
-    case '>': case '[': case ']': case '|': case '*': case '?':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?':
       return true;
     default:
       return false;
@@ -59,9 +70,10 @@ std::string canonicalPart(std::string_view part, std::string_view verb, std::str
   for (char c : part) {
     if (isRefused(c)) {
       const bool control = static_cast<unsigned char>(c) < 32;
-      refuse(verb, name, "part " + quoted(part) + " holds " +
-                             (control ? std::string("a control byte") : "the refused character " +
-                                                                           std::string(1, c)));
+      refuse(verb, name,
+             "part " + quoted(part) + " holds " +
+                 (control ? std::string("a control byte")
+                          : "the refused character " + std::string(1, c)));
     }
     if (c == '.') {
       if (inExtension) {

@@ -50,7 +50,8 @@ void TextWriter::openCounting() {
 
 void TextWriter::openOutput(std::string_view path) {
   close();
-  std::unique_ptr<ReplacementFile> file = files_.createReplacement(NameRules::canonical(path, files_, "create"));
+  std::unique_ptr<ReplacementFile> file =
+      files_.createReplacement(NameRules::canonical(path, files_, "create"));
   ReplacementFile* replacement = file.get();
   attach(std::move(file), path);
   replacement_ = replacement;
@@ -81,8 +82,8 @@ void TextWriter::openAppend(std::string_view path) {
       point = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get());
   }
   std::uint64_t position = from + point;
-  afterLineEnd_ = position == 0 || (point >= 2 && buffer_[point - 2] == '\r' &&
-                                    buffer_[point - 1] == '\n');
+  afterLineEnd_ =
+      position == 0 || (point >= 2 && buffer_[point - 2] == '\r' && buffer_[point - 1] == '\n');
   file->seek(position);
   attach(std::move(file), path);
 }

@@ -20,11 +20,20 @@ constexpr std::string_view kScreenClose = "</pre>\n";
 // Appends the glyph of byte, escaped for HTML text and attribute values.
 void appendGlyph(std::string& out, unsigned char byte) {
   switch (byte) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += Cp437::utf8(byte);
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out += Cp437::utf8(byte);
   }
 }
 
@@ -49,8 +58,8 @@ std::string styleSheet() {
   for (int i = 0; i < 16; ++i) {
     const std::string n = std::to_string(i);
     const std::string value(kPalette[i]);
-    css += ".f" + n + " { color: " + value + "; } .b" + n + " { background-color: " + value +
-           "; }\n";
+    css +=
+        ".f" + n + " { color: " + value + "; } .b" + n + " { background-color: " + value + "; }\n";
   }
   return css;
 }
@@ -113,7 +122,7 @@ void HtmlPage::beforeText() {
   screenEmpty_ = false;
   if (spanOpen_ || !coloured_) return;
   pending_ += "<span class=\"f" + std::to_string(colour_.foreground & 15) + " b" +
-           std::to_string(colour_.background & 15) + "\">";
+              std::to_string(colour_.background & 15) + "\">";
   spanOpen_ = true;
 }
 

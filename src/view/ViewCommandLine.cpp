@@ -59,9 +59,12 @@ std::string ViewCommandLine::pageTitle() const {
 
 bool ViewCommandLine::coloured(const TerminalCapability& output) const {
   switch (colourMode_) {
-    case ColourMode::Always: return true;
-    case ColourMode::Never: return false;
-    case ColourMode::Auto: break;
+    case ColourMode::Always:
+      return true;
+    case ColourMode::Never:
+      return false;
+    case ColourMode::Auto:
+      break;
   }
   return output.coloured();
 }

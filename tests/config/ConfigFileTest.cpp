@@ -47,10 +47,16 @@ TEST_F(ConfigFileTest, ExtensionListsAndTheirTicks) {
     std::vector<std::string> slots;
     int ticks;
   } cases[] = {
-      {"one per line and a comma pair", "D:\\BBS\\DAILYDL\r\n001\r\n002\r\n003, 004\r\n",
-       "D:\\BBS\\DAILYDL", {"001", "002", "003", "004"}, 4},
-      {"one line with commas", "D:\\BBS\\DAILYDL\r\n001,002,003,004\r\n", "D:\\BBS\\DAILYDL",
-       {"001", "002", "003", "004"}, 4},
+      {"one per line and a comma pair",
+       "D:\\BBS\\DAILYDL\r\n001\r\n002\r\n003, 004\r\n",
+       "D:\\BBS\\DAILYDL",
+       {"001", "002", "003", "004"},
+       4},
+      {"one line with commas",
+       "D:\\BBS\\DAILYDL\r\n001,002,003,004\r\n",
+       "D:\\BBS\\DAILYDL",
+       {"001", "002", "003", "004"},
+       4},
       {"no line end after the last", "R\r\n001", "R", {"001"}, 1},
       {"Ctrl-Z after the last", "R\r\n001\r\n\x1a", "R", {"001"}, 1},
       {"empty line in the middle", "R\r\n001\r\n\r\n003\r\n", "R", {"001", "", "003"}, 3},
@@ -95,7 +101,9 @@ TEST_F(ConfigFileTest, MissingDataFailsWhereItIsNeeded) {
     ConfigFile config(files, kNoStop);
     EXPECT_THROW(config.open(), Failure);  // no QUILLBAY.DAT at all
   }
-  for (const char* bytes : {"", "\x1a" "R\r\n001\r\n"}) {
+  for (const char* bytes : {"",
+                            "\x1a"
+                            "R\r\n001\r\n"}) {
     files.setFile("QUILLBAY.DAT", bytes);
     ConfigFile config(files, kNoStop);
     config.open();

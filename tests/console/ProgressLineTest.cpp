@@ -124,9 +124,8 @@ TEST_F(ProgressLineTest, ReportLabelIsCentredByATabFromColumn12) {
     std::size_t base;  // label length is base + 12
     int row, column;   // where the label starts
   } cases[] = {
-      {0, 15, 32},  {8, 15, 28},  {11, 15, 26}, {12, 15, 26}, {13, 15, 26},
-      {40, 15, 12}, {41, 15, 12}, {42, 16, 11}, {43, 16, 10}, {44, 16, 10}, {45, 16, 10},
-      {100, 16, 1},
+      {0, 15, 32},  {8, 15, 28},  {11, 15, 26}, {12, 15, 26}, {13, 15, 26}, {40, 15, 12},
+      {41, 15, 12}, {42, 16, 11}, {43, 16, 10}, {44, 16, 10}, {45, 16, 10}, {100, 16, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);

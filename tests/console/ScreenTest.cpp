@@ -60,12 +60,12 @@ TEST_F(ScreenTest, WriteMovesATextThatDoesNotFitToTheNextRow) {
     int lastRow, lastColumn;    // where the last byte lands
     int cursorRow, cursorColumn;
   } cases[] = {
-      {5, 60, 30, 6, 1, 6, 30, 6, 31},    // 21 free: the fit test ends the line first
-      {5, 1, 30, 5, 1, 5, 30, 5, 31},     // column 1 always stays
-      {5, 51, 30, 5, 51, 5, 80, 5, 81},   // exactly fits, cursor past the end
-      {5, 52, 30, 6, 1, 6, 30, 6, 31},    // one byte too many
-      {5, 1, 100, 5, 1, 6, 20, 6, 21},    // longer than a row from column 1: wraps
-      {7, 2, 100, 8, 1, 9, 20, 9, 21},    // longer than a row elsewhere: next row, then wraps
+      {5, 60, 30, 6, 1, 6, 30, 6, 31},   // 21 free: the fit test ends the line first
+      {5, 1, 30, 5, 1, 5, 30, 5, 31},    // column 1 always stays
+      {5, 51, 30, 5, 51, 5, 80, 5, 81},  // exactly fits, cursor past the end
+      {5, 52, 30, 6, 1, 6, 30, 6, 31},   // one byte too many
+      {5, 1, 100, 5, 1, 6, 20, 6, 21},   // longer than a row from column 1: wraps
+      {7, 2, 100, 8, 1, 9, 20, 9, 21},   // longer than a row elsewhere: next row, then wraps
       {3, 1, 80, 3, 1, 3, 80, 3, 81},
   };
   for (const Case& c : cases) {
@@ -75,8 +75,8 @@ TEST_F(ScreenTest, WriteMovesATextThatDoesNotFitToTheNextRow) {
     screen.clear();
     screen.moveTo(c.row, c.column);
     screen.write(text);
-    SCOPED_TRACE(::testing::Message() << "at " << c.row << "," << c.column << " length "
-                                      << c.length);
+    SCOPED_TRACE(::testing::Message()
+                 << "at " << c.row << "," << c.column << " length " << c.length);
     EXPECT_EQ(screen.cell(c.firstRow, c.firstColumn).glyph, 'F');
     EXPECT_EQ(screen.cell(c.lastRow, c.lastColumn).glyph, 'L');
     EXPECT_EQ(screen.cursorRow(), c.cursorRow);
@@ -140,9 +140,9 @@ TEST_F(ScreenTest, TabToWritesBlanksUpToTheTargetColumn) {
     int blankRow, blankFrom, blankTo;  // blankFrom > blankTo: no blank written
     int cursorRow, cursorColumn;
   } cases[] = {
-      {12, 15, 1, 0, 15, 12},  {11, 16, 1, 10, 16, 11}, {0, 16, 1, 0, 16, 1},
-      {-5, 16, 1, 0, 16, 1},   {1, 16, 1, 0, 16, 1},    {20, 15, 12, 19, 15, 20},
-      {80, 15, 12, 79, 15, 80}, {92, 15, 1, 0, 15, 12}, {91, 16, 1, 10, 16, 11},
+      {12, 15, 1, 0, 15, 12},    {11, 16, 1, 10, 16, 11}, {0, 16, 1, 0, 16, 1},
+      {-5, 16, 1, 0, 16, 1},     {1, 16, 1, 0, 16, 1},    {20, 15, 12, 19, 15, 20},
+      {80, 15, 12, 79, 15, 80},  {92, 15, 1, 0, 15, 12},  {91, 16, 1, 10, 16, 11},
       {100, 15, 12, 19, 15, 20},
   };
   for (const Case& c : cases) {
@@ -399,7 +399,8 @@ TEST_F(ScreenTest, HoldDoesNotWaitWhereNobodySeesTheScreen) {
 // A suspension that counts and plays a terminal set up again.
 class CountingSuspension : public StopFlag::Suspension {
  public:
-  explicit CountingSuspension(StopFlag& stop, int stopWith = 0) : stop_(stop), stopWith_(stopWith) {}
+  explicit CountingSuspension(StopFlag& stop, int stopWith = 0)
+      : stop_(stop), stopWith_(stopWith) {}
   void suspend() override {
     ++count;
     if (stopWith_ != 0) stop_.raise(stopWith_);  // a stop noted while suspended

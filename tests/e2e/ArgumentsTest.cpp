@@ -75,34 +75,65 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
       {{"-h"}, &good.path(), 0, "  --check ", true, ""},
       {{"--version"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
       {{"-V"}, &good.path(), 0, "quillbay " QUILLBAY_VERSION "\n", false, ""},
-      {{"--check"}, &good.path(), 0,
-       "a run would work as " + whoRuns() + "\n"
-       "QUILLBAY.DAT: " + dos(goodDir) + "\\QUILLBAY.DAT (" + goodDir + "/QUILLBAY.DAT)\n"
-       "report: " + dos(goodDir) + "\\DAILYDL.BBS (" + goodDir + "/dailydl.bbs), replaced by a run\n"
-       "log 1: " + dos(goodDir) + "\\ACTIVITY.001 (" + goodDir + "/activity.001): 38 bytes, "
-       "2 lines, 1 download\n"
+      {{"--check"},
+       &good.path(),
+       0,
+       "a run would work as " + whoRuns() +
+           "\n"
+           "QUILLBAY.DAT: " +
+           dos(goodDir) + "\\QUILLBAY.DAT (" + goodDir +
+           "/QUILLBAY.DAT)\n"
+           "report: " +
+           dos(goodDir) + "\\DAILYDL.BBS (" + goodDir +
+           "/dailydl.bbs), replaced by a run\n"
+           "log 1: " +
+           dos(goodDir) + "\\ACTIVITY.001 (" + goodDir +
+           "/activity.001): 38 bytes, "
+           "2 lines, 1 download\n"
+           "a run would finish: 1 download in 1 log\n",
+       false,
+       ""},
+      {{"-C", goodDir, "--check"},
+       &failing.path(),
+       0,
        "a run would finish: 1 download in 1 log\n",
-       false, ""},
-      {{"-C", goodDir, "--check"}, &failing.path(), 0, "a run would finish: 1 download in 1 log\n",
-       true, ""},
-      {{"--directory=" + failingDir, "--check"}, &good.path(), 1,
-       "log 1: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir + "/ACTIVITY.001): 34 bytes, "
-       "1 line, 1 download\n"
-       "log 2: cannot open " + dos(failingDir) + "\\ACTIVITY.MIA: " + failingDir +
+       true,
+       ""},
+      {{"--directory=" + failingDir, "--check"},
+       &good.path(),
+       1,
+       "log 1: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir +
+           "/ACTIVITY.001): 34 bytes, "
+           "1 line, 1 download\n"
+           "log 2: cannot open " +
+           dos(failingDir) + "\\ACTIVITY.MIA: " + failingDir +
            "/ACTIVITY.MIA: No such file or directory\n"
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA\n",
+           "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA\n",
        true,
        "quillbay: warning: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir +
            "/ACTIVITY.001) has LF line ends and no CR; its lines end only at a CR, so convert it "
-           "with: sed -i 's/\\r*$/\\r/' " + failingDir + "/ACTIVITY.001\n"},
-      {{"-C", "/nonexistent-quillbay-board"}, &good.path(), 2, "", false,
+           "with: sed -i 's/\\r*$/\\r/' " +
+           failingDir + "/ACTIVITY.001\n"},
+      {{"-C", "/nonexistent-quillbay-board"},
+       &good.path(),
+       2,
+       "",
+       false,
        "quillbay: cannot change to directory /nonexistent-quillbay-board: No such file or "
        "directory\n"},
       {{"--bogus"}, &good.path(), 2, "", false, "quillbay: unknown option --bogus\n" + kUsage},
-      {{"--check", "QUILLBAY.DAT"}, &good.path(), 2, "", false,
+      {{"--check", "QUILLBAY.DAT"},
+       &good.path(),
+       2,
+       "",
+       false,
        "quillbay: unexpected argument QUILLBAY.DAT\n" + kUsage},
       {{"-C"}, &good.path(), 2, "", false, "quillbay: option -C needs a directory\n" + kUsage},
-      {{"--\x1b[2J\r\n"}, &good.path(), 2, "", false,
+      {{"--\x1b[2J\r\n"},
+       &good.path(),
+       2,
+       "",
+       false,
        "quillbay: unknown option --\\x1b[2J\\x0d\\x0a\n" + kUsage},
   };
   const auto goodBefore = snapshot(good.path());
@@ -175,7 +206,7 @@ TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
   const std::string unrecorded = "a run could not record a failure in QUILLBAY.ERR\n";
   struct Case {
     const char* what;
-    int errorLog;  // QUILLBAY.ERR's mode; 0: there is none
+    int errorLog;      // QUILLBAY.ERR's mode; 0: there is none
     std::string told;  // the end of what the check tells
     int runStatus;
   } cases[] = {
@@ -197,8 +228,8 @@ TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
       fs::permissions(board.path() / "QUILLBAY.ERR", fs::perms(c.errorLog));
     }
     const auto before = snapshot(board.path());
-    const std::vector<std::string> asNobody{"/usr/bin/setpriv", "--reuid=nobody",
-                                            "--regid=nogroup", "--clear-groups"};
+    const std::vector<std::string> asNobody{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                            "--clear-groups"};
     std::vector<std::string> argv = asNobody;
     argv.insert(argv.end(), {QUILLBAY_BINARY, "--check"});
     ProgramRun check = ProgramRun::of(argv, board.path());
@@ -248,8 +279,7 @@ TEST(ArgumentsTest, DirectoryOptionRunsInThatDirectory) {
     argv.insert(argv.end(), option.begin(), option.end());
     ProgramRun run = ProgramRun::of(argv, elsewhere.path());
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(readWholeFile(board.path() / "QUILLBAY.ERR").find("ACTIVITY.MIA"),
-              std::string::npos);
+    EXPECT_NE(readWholeFile(board.path() / "QUILLBAY.ERR").find("ACTIVITY.MIA"), std::string::npos);
     EXPECT_FALSE(fs::exists(board.path() / "DAILYDL.BBS")) << "a failed run makes no report";
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   }

@@ -48,7 +48,8 @@ TEST_F(BoardTest, ReportListsEveryDownloadOfEveryLog) {
   ASSERT_GE(report.size(), beforeDate.size() + 8 + beforeTime.size() + 6 + afterTime.size());
   EXPECT_EQ(report.substr(0, beforeDate.size()), beforeDate);
   const std::string date = report.substr(beforeDate.size(), 8);
-  EXPECT_TRUE(std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{2}")))
+  EXPECT_TRUE(
+      std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{2}")))
       << date;
   const std::size_t timeStart = beforeDate.size() + 8 + beforeTime.size();
   EXPECT_EQ(report.substr(beforeDate.size() + 8, beforeTime.size()), beforeTime);

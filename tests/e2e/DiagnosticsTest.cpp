@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "RunFiles.h"
 #include "ProgramRun.h"
+#include "RunFiles.h"
 
 namespace quillbay {
 namespace {
@@ -93,10 +93,12 @@ TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
 TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
   // Each file with LF line ends and no CR gets one warning, before the cause;
   // the route is the one the reading rules give without the warning.
-  const std::string unixLog = "      * File [ONE.ZIP] downloaded\n      * File [TWO.ZIP] downloaded\n";
+  const std::string unixLog =
+      "      * File [ONE.ZIP] downloaded\n      * File [TWO.ZIP] downloaded\n";
   const std::string dosLog = "      * File [ONE.ZIP] downloaded" + kCrLf;
-  const std::string sed = " has LF line ends and no CR; its lines end only at a CR, so convert it "
-                          "with: sed -i 's/\\r*$/\\r/' ";
+  const std::string sed =
+      " has LF line ends and no CR; its lines end only at a CR, so convert it "
+      "with: sed -i 's/\\r*$/\\r/' ";
   auto warning = [&](const std::string& dos, const std::string& host) {
     return "quillbay: warning: " + dosDir() + "\\" + dos + " (" + hostDir() + "/" + host + ")" +
            sed + hostDir() + "/" + host + "\n";
@@ -112,8 +114,7 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
        warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
       {"the log", "DAILYDL\r\n001,MIA\r\n", unixLog, "QUILLBAY could not find ACTIVITY.MIA",
        warning("ACTIVITY.001", "activity.001")},
-      {"both", "DAILYDL\n001\n", unixLog, kNoExtensions,
-       warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
+      {"both", "DAILYDL\n001\n", unixLog, kNoExtensions, warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
       {"the log listed twice, under two spellings", "DAILYDL\r\n001,0012,MIA\r\n", unixLog,
        "QUILLBAY could not find ACTIVITY.MIA", warning("ACTIVITY.001", "activity.001")},
       {"a lone LF in a DOS file", "DAILYDL\r\n001\n,MIA\r\n", unixLog + "\r\n",

@@ -16,8 +16,8 @@
 #include <set>
 #include <string>
 
-#include "RunFiles.h"
 #include "ProgramRun.h"
+#include "RunFiles.h"
 
 namespace quillbay {
 namespace {
@@ -179,7 +179,8 @@ TEST_F(HostileInputTest, LogNamesThatCannotBeOpenedTakeTheLogScanRoute) {
   const std::string cases[] = {
       "\x1b[2J\x1b]0;X\x07",
       "0\x01\x02",
-      "\x9b" "6n",
+      "\x9b"
+      "6n",
       climb + "\\ETC\\PASSWD",
       toRoot + "\\DEV\\ZERO",
       "FIF",
@@ -193,7 +194,8 @@ TEST_F(HostileInputTest, LogNamesThatCannotBeOpenedTakeTheLogScanRoute) {
     put("ACTIVITY.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
 
     expectRoute(run(), "QUILLBAY could not find ACTIVITY." + extension);
-    EXPECT_EQ(left(), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "ACTIVITY.FIF", kErr}));
+    EXPECT_EQ(left(),
+              (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "ACTIVITY.FIF", kErr}));
   }
 }
 

@@ -191,8 +191,8 @@ TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAS
   });
   ASSERT_EQ(holder.next(), 'y');
 
-  const TimedRun run = runAndSignal({QUILLBAY_BINARY}, board.path(),
-                                    std::chrono::milliseconds(500), SIGTERM);
+  const TimedRun run =
+      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGTERM);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lock";
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << "a stop ends the wait at once";
@@ -204,9 +204,12 @@ TEST_F(HostileNeighboursTest, WhereLocksAreRefusedTheRunGoesOnAndLeavesNothingBe
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
   // Every flock(2) fails with ENOLCK, as on a network file system without its
   // lock service.
-  const std::vector<std::string> refusingLocks{
-      "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null",
-      "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK", QUILLBAY_BINARY};
+  const std::vector<std::string> refusingLocks{"env",          "ASAN_OPTIONS=detect_leaks=0",
+                                               "strace",       "-f",
+                                               "-o",           "/dev/null",
+                                               "-e",           "trace=flock",
+                                               "-e",           "inject=flock:error=ENOLCK",
+                                               QUILLBAY_BINARY};
   put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
   put("ACTIVITY.001", download("ONE.ZIP"));
   put("DAILYDL.BBS", kEarlier);
@@ -223,8 +226,8 @@ TEST_F(HostileNeighboursTest, WhereLocksAreRefusedTheRunGoesOnAndLeavesNothingBe
   EXPECT_EQ(failing.status, 1) << failing.err;
   EXPECT_TRUE(isRecord(get("QUILLBAY.ERR"), "QUILLBAY could not find ACTIVITY.002"))
       << get("QUILLBAY.ERR");
-  EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001",
-                                                          "DAILYDL.BBS", "QUILLBAY.ERR"}));
+  EXPECT_EQ(namesIn(board.path()),
+            (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "DAILYDL.BBS", "QUILLBAY.ERR"}));
 }
 
 // A small tmpfs mounted for the test's time.
@@ -337,8 +340,8 @@ TEST_F(HostileNeighboursTest, ANewReportIsClosedToOthersUntilCompleteThenHasTheE
   put("ACTIVITY.002", download("TWO.ZIP"));
   giveToNobody("ACTIVITY.002");
   put("DAILYDL.BBS", kEarlier);
-  const std::string acl = aclBytes({{1, 6, ~0u}, {2, 6, kNobody}, {4, 4, ~0u}, {16, 6, ~0u},
-                                    {32, 0, ~0u}});
+  const std::string acl =
+      aclBytes({{1, 6, ~0u}, {2, 6, kNobody}, {4, 4, ~0u}, {16, 6, ~0u}, {32, 0, ~0u}});
   if (::setxattr(path("DAILYDL.BBS").c_str(), kAcl, acl.data(), acl.size(), 0) != 0 ||
       ::setxattr(path("DAILYDL.BBS").c_str(), "user.sysop", "keep", 4, 0) != 0)
     GTEST_SKIP() << "this file system keeps no ACL or extended attributes";
@@ -384,12 +387,12 @@ TEST_F(HostileNeighboursTest, AStopEndsTheWaitOnALeaseThatIsNeverGivenUp) {
   put("ACTIVITY.001", download("ONE.ZIP"));
   giveToNobody("ACTIVITY.001");
   put("DAILYDL.BBS", kEarlier);
-  LeaseHolder holder(path("ACTIVITY.001"), [] { return std::string(); },
-                     std::chrono::milliseconds(-1));
+  LeaseHolder holder(
+      path("ACTIVITY.001"), [] { return std::string(); }, std::chrono::milliseconds(-1));
   if (!holder.leased()) GTEST_SKIP() << "no lease could be taken here";
 
-  const TimedRun run = runAndSignal({QUILLBAY_BINARY}, board.path(),
-                                    std::chrono::milliseconds(500), SIGINT);
+  const TimedRun run =
+      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGINT);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lease";
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1));
@@ -423,10 +426,10 @@ TEST_F(HostileNeighboursTest, ALogThatIsADeviceOrAFifoIsRefusedWithoutBeingOpene
     fs::remove(path("ACTIVITY.002"));
     fs::remove(path("QUILLBAY.ERR"));
     fs::create_symlink(c.target, path("ACTIVITY.002"));
-    const ProgramRun run = ProgramRun::of(
-        {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", trace.string(), "-e",
-         "trace=open,openat,openat2", "setsid", QUILLBAY_BINARY},
-        board.path());
+    const ProgramRun run =
+        ProgramRun::of({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", trace.string(),
+                        "-e", "trace=open,openat,openat2", "setsid", QUILLBAY_BINARY},
+                       board.path());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_TRUE(isRecord(get("QUILLBAY.ERR"), "QUILLBAY could not find ACTIVITY.002"));
@@ -447,8 +450,10 @@ TEST_F(HostileNeighboursTest, AReadOnlyReportStaysAndARefusingDirectoryIsNamed) 
   ::chmod(path("DAILYDL.BBS").c_str(), 0444);
   const ProgramRun root = ProgramRun::of({QUILLBAY_BINARY}, board.path());
   EXPECT_EQ(root.status, 1) << root.err;
-  EXPECT_NE(root.err.find(dir + "/DAILYDL.BBS: it is a read-only file (recorded in QUILLBAY.ERR "
-                          "as \"" + kNoExtensions + "\")"),
+  EXPECT_NE(root.err.find(dir +
+                          "/DAILYDL.BBS: it is a read-only file (recorded in QUILLBAY.ERR "
+                          "as \"" +
+                          kNoExtensions + "\")"),
             std::string::npos)
       << root.err;
   EXPECT_EQ(get("DAILYDL.BBS"), kEarlier);

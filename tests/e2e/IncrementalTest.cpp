@@ -85,10 +85,10 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
       append("ACTIVITY.001", kCrLf + entry("B2.ZIP"));
       const std::string call = kill.substr(0, kill.find(':'));
       const std::string when = kill.substr(kill.find(':') + 1);
-      const ProgramRun killed = quillbay(
-          {"--incremental"}, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
-                              "/dev/null", "-e", "trace=" + call, "-e",
-                              "inject=" + call + ":signal=KILL:" + when});
+      const ProgramRun killed =
+          quillbay({"--incremental"},
+                   {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
+                    "trace=" + call, "-e", "inject=" + call + ":signal=KILL:" + when});
       ASSERT_EQ(killed.status, 128 + 9) << killed.err;
       if (file("DAILYDL.BBS") != first) count();
       if (plainBetween) {
@@ -108,7 +108,7 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
       }
       // What the killed run left was removed.
       EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"ACTIVITY.001", "DAILYDL.BBS",
-                                                               "QUILLBAY.DAT", "QUILLBAY.POS"}));
+                                                              "QUILLBAY.DAT", "QUILLBAY.POS"}));
     }
   }
 }
@@ -129,17 +129,31 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
   } cases[] = {
       {"grown, a copy of the same bytes and more", ab, ab + entry("C.ZIP"), {"C.ZIP"}, ""},
       {"unchanged", ab, ab, {}, ""},
-      {"shorter", ab, entry("C.ZIP"), {"C.ZIP"},
+      {"shorter",
+       ab,
+       entry("C.ZIP"),
+       {"C.ZIP"},
        "ACTIVITY.001 is shorter than the part read before: read from its start again\n"},
-      {"rewritten", ab, entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
+      {"rewritten",
+       ab,
+       entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
        {"X.ZIP", "B.ZIP", "C.ZIP"},
        "ACTIVITY.001 changed in the part read before: read from its start again\n"},
-      {"a last line without its CR is held back", entry("A.ZIP") + download("B.ZIP"),
-       entry("A.ZIP") + entry("B.ZIP"), {"B.ZIP"}, ""},
-      {"a log ended by a CR gets its LF later", entry("A.ZIP") + download("B.ZIP") + "\r",
-       entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"), {"C.ZIP"}, ""},
-      {"a last line ended by a Ctrl-Z is complete", entry("A.ZIP") + download("B.ZIP") + "\x1a",
-       entry("A.ZIP") + download("B.ZIP") + "\x1a" + entry("C.ZIP"), {}, ""},
+      {"a last line without its CR is held back",
+       entry("A.ZIP") + download("B.ZIP"),
+       entry("A.ZIP") + entry("B.ZIP"),
+       {"B.ZIP"},
+       ""},
+      {"a log ended by a CR gets its LF later",
+       entry("A.ZIP") + download("B.ZIP") + "\r",
+       entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
+       {"C.ZIP"},
+       ""},
+      {"a last line ended by a Ctrl-Z is complete",
+       entry("A.ZIP") + download("B.ZIP") + "\x1a",
+       entry("A.ZIP") + download("B.ZIP") + "\x1a" + entry("C.ZIP"),
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,8 +168,7 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
     if (c.warning.empty()) {
       EXPECT_EQ(second.err, "");
     } else {
-      EXPECT_TRUE(second.err.starts_with(warned) && second.err.ends_with(c.warning))
-          << second.err;
+      EXPECT_TRUE(second.err.starts_with(warned) && second.err.ends_with(c.warning)) << second.err;
     }
   }
 }
@@ -204,9 +217,9 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   };
   ProgramRun check = quillbay({"--check", "--incremental"});
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_NE(check.out.find(
-                logLine(1, "27 bytes, first time: read from its start, 1 line, 1 download")),
-            std::string::npos)
+  EXPECT_NE(
+      check.out.find(logLine(1, "27 bytes, first time: read from its start, 1 line, 1 download")),
+      std::string::npos)
       << check.out;
   EXPECT_FALSE(fs::exists(board.path() / "QUILLBAY.POS"));
 
@@ -220,8 +233,9 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   EXPECT_NE(check.out.find(logLine(1, "54 bytes, continued from byte 27, 1 line, 1 download")),
             std::string::npos)
       << check.out;
-  EXPECT_NE(check.out.find(logLine(2, "27 bytes, read from its start because it changed, 1 line, "
-                                      "1 download")),
+  EXPECT_NE(check.out.find(logLine(2,
+                                   "27 bytes, read from its start because it changed, 1 line, "
+                                   "1 download")),
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("a run would finish: 2 downloads in 2 logs"), std::string::npos);

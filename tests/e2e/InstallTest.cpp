@@ -23,9 +23,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(QUILLBAY_SOURCE_DIR) / "tests/fixtures/view";
 
-bool haveProgram(const char* name) {
-  return ProgramRun::of({name, "--version"}, ".").status == 0;
-}
+bool haveProgram(const char* name) { return ProgramRun::of({name, "--version"}, ".").status == 0; }
 
 // The text of a file written with gzip -n: the header names no file and holds
 // no time stamp, so a rebuild gives the same bytes.
@@ -101,19 +99,19 @@ TEST_F(InstallTest, InstalledUnitsPassSystemdVerify) {
   const ScratchDir prefix;
   installInto(prefix.path());
   const fs::path units = prefix.path() / "lib/systemd/system";
-  const ProgramRun verify = ProgramRun::of({"systemd-analyze", "verify", "--man=no",
-                                            (units / "quillbay@bbs.service").string(),
-                                            (units / "quillbay@bbs.timer").string()},
-                                           prefix.path());
+  const ProgramRun verify = ProgramRun::of(
+      {"systemd-analyze", "verify", "--man=no", (units / "quillbay@bbs.service").string(),
+       (units / "quillbay@bbs.timer").string()},
+      prefix.path());
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
   // Unknown keys and unparsable values are only warnings to verify.
   EXPECT_EQ(verify.err.find("quillbay@"), std::string::npos) << verify.err;
 
   // The sandbox rates 3.0 or less of systemd's 10 ("OK" or better).
-  const ProgramRun security = ProgramRun::of(
-      {"systemd-analyze", "security", "--offline=yes", "--threshold=30",
-       (units / "quillbay@bbs.service").string()},
-      prefix.path());
+  const ProgramRun security =
+      ProgramRun::of({"systemd-analyze", "security", "--offline=yes", "--threshold=30",
+                      (units / "quillbay@bbs.service").string()},
+                     prefix.path());
   EXPECT_EQ(security.status, 0) << security.out << security.err;
 }
 
@@ -223,8 +221,8 @@ TEST_F(InstallTest, DebianPackage) {
   if (!haveProgram("dpkg-deb")) GTEST_SKIP() << "no dpkg-deb";
   const ScratchDir work;
   const fs::path packages = work.path() / "packages";
-  const ProgramRun pack = ProgramRun::of(
-      {"cpack", "-G", "DEB", "-B", packages.string()}, QUILLBAY_BUILD_DIR);
+  const ProgramRun pack =
+      ProgramRun::of({"cpack", "-G", "DEB", "-B", packages.string()}, QUILLBAY_BUILD_DIR);
   ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
   fs::path deb;
   for (const fs::directory_entry& entry : fs::directory_iterator(packages)) {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "RunFiles.h"
 #include "ProgramRun.h"
+#include "RunFiles.h"
 
 namespace quillbay {
 namespace {
@@ -76,7 +76,8 @@ TEST(OverlappingRunsTest, TenFinishingRunsAtOnceLeaveOneCompleteReport) {
 
   std::vector<pid_t> started;
   started.push_back(ProgramRun::start({QUILLBAY_BINARY}, alone.path()));
-  for (int i = 0; i < 10; ++i) started.push_back(ProgramRun::start({QUILLBAY_BINARY}, shared.path()));
+  for (int i = 0; i < 10; ++i)
+    started.push_back(ProgramRun::start({QUILLBAY_BINARY}, shared.path()));
   for (pid_t pid : started) EXPECT_EQ(pid < 0 ? -1 : ProgramRun::waitFor(pid), 0);
 
   const std::string single = readWholeFile(alone.path() / "DAILYDL.BBS");

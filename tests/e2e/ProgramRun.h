@@ -23,8 +23,7 @@ namespace quillbay {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillbay-e2e.XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillbay-e2e.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
@@ -60,8 +59,7 @@ struct ProgramRun {
   std::string out;
   std::string err;
 
-  static ProgramRun of(const std::vector<std::string>& argv,
-                       const std::filesystem::path& directory,
+  static ProgramRun of(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                        const std::filesystem::path& input = "/dev/null") {
     const ScratchDir capture;
     const std::string outPath = (capture.path() / "out").string();

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "RunFiles.h"
 #include "ProgramRun.h"
+#include "RunFiles.h"
 
 namespace quillbay {
 namespace {
@@ -67,8 +67,8 @@ TEST(RouteTest, EachRouteAppendsItsLinesAndExitsWithOne) {
     const std::size_t last = run.err.rfind('\n', run.err.size() - 2);
     EXPECT_EQ(run.err.find("quillbay: cannot "), last == std::string::npos ? 0 : last + 1)
         << run.err;
-    EXPECT_TRUE(run.err.ends_with(" (recorded in QUILLBAY.ERR as \"" + std::string(c.message) +
-                                  "\")\n"))
+    EXPECT_TRUE(
+        run.err.ends_with(" (recorded in QUILLBAY.ERR as \"" + std::string(c.message) + "\")\n"))
         << run.err;
     std::string errors = readWholeFile(board.path() / "QUILLBAY.ERR");
     EXPECT_TRUE(isRecord(errors, c.message)) << errors;

@@ -29,10 +29,14 @@ enum class Place { Scanning, NulRun, Hold, StalledTerminal };
 
 const char* name(Place place) {
   switch (place) {
-    case Place::Scanning: return "Scanning";
-    case Place::NulRun: return "NulRun";
-    case Place::Hold: return "Hold";
-    case Place::StalledTerminal: return "StalledTerminal";
+    case Place::Scanning:
+      return "Scanning";
+    case Place::NulRun:
+      return "NulRun";
+    case Place::Hold:
+      return "Hold";
+    case Place::StalledTerminal:
+      return "StalledTerminal";
   }
   return "";
 }
@@ -42,7 +46,8 @@ const char* name(Place place) {
   static const struct {
     const char* set;
     const char* reset;
-  } kModes[] = {{"\x1b[?25l", "\x1b[?25h"}, {"\x1b[?7l", "\x1b[?7h"}, {"\x1b[?1049h", "\x1b[?1049l"}};
+  } kModes[] = {
+      {"\x1b[?25l", "\x1b[?25h"}, {"\x1b[?7l", "\x1b[?7h"}, {"\x1b[?1049h", "\x1b[?1049l"}};
   for (const auto& mode : kModes) {
     const std::size_t lastSet = bytes.rfind(mode.set);
     const std::size_t lastReset = bytes.rfind(mode.reset);
@@ -139,14 +144,14 @@ TEST_P(SignalTest, StopSignalEndsTheRunAtOnceAndGivesTheTerminalBack) {
   EXPECT_EQ(readWholeFile(scratch.path() / "stderr"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SignalTest,
-    ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                       ::testing::Values(Place::Scanning, Place::Hold, Place::StalledTerminal)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
-      return std::string(sigabbrev_np(std::get<0>(param.param))) + "_" +
-             name(std::get<1>(param.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Places, SignalTest,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                                            ::testing::Values(Place::Scanning, Place::Hold,
+                                                              Place::StalledTerminal)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
+                           return std::string(sigabbrev_np(std::get<0>(param.param))) + "_" +
+                                  name(std::get<1>(param.param));
+                         });
 
 class SuspendTest : public SignalTest {};
 
@@ -183,13 +188,13 @@ TEST_P(SuspendTest, TerminalStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SuspendTest,
-    ::testing::Combine(::testing::Values(SIGTSTP),
-                       ::testing::Values(Place::Scanning, Place::Hold, Place::StalledTerminal)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
-      return std::string(name(std::get<1>(param.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(Places, SuspendTest,
+                         ::testing::Combine(::testing::Values(SIGTSTP),
+                                            ::testing::Values(Place::Scanning, Place::Hold,
+                                                              Place::StalledTerminal)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
+                           return std::string(name(std::get<1>(param.param)));
+                         });
 
 // A stop inside a run of NUL bytes, where no line ends for gigabytes: the reader
 // looks at the stop flag as it reads, not only the scan between lines.
@@ -212,13 +217,12 @@ TEST_P(NulRunSignalTest, StopSignalInsideARunOfNulBytes) {
   EXPECT_TRUE(givenBack(run.output()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, NulRunSignalTest,
-    ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                       ::testing::Values(Place::NulRun)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
-      return std::string(sigabbrev_np(std::get<0>(param.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, NulRunSignalTest,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                                            ::testing::Values(Place::NulRun)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Place>>& param) {
+                           return std::string(sigabbrev_np(std::get<0>(param.param)));
+                         });
 
 }  // namespace
 }  // namespace quillbay

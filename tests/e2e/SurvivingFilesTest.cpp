@@ -4,8 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "RunFiles.h"
 #include "ProgramRun.h"
+#include "RunFiles.h"
 
 namespace quillbay {
 namespace {
@@ -96,8 +96,8 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
     const std::string left = readWholeFile(report);
     // A run that started in a later minute has other clock texts.
     const bool isComplete = withoutClockTexts(left) == withoutClockTexts(complete);
-    EXPECT_TRUE(left == kEarlier || isComplete) << "sample " << i << ": " << left.size()
-                                                << " bytes";
+    EXPECT_TRUE(left == kEarlier || isComplete)
+        << "sample " << i << ": " << left.size() << " bytes";
     earlier += left == kEarlier;
     replaced += isComplete;
     // The next run removes what a killed one left: never more than one.
@@ -110,8 +110,9 @@ TEST(SurvivingFilesTest, KillNineDuringTheScanLeavesTheEarlierOrTheNewReport) {
     EXPECT_LE(temporaries, 1);
     strays += temporaries;
   }
-  RecordProperty("scan_ms", std::to_string(
-                                std::chrono::duration_cast<std::chrono::milliseconds>(scan).count()));
+  RecordProperty(
+      "scan_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scan).count()));
   RecordProperty("earlier", earlier);
   RecordProperty("replaced", replaced);
   RecordProperty("samples_with_a_leftover", strays);
@@ -136,8 +137,17 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
 
 TEST(SurvivingFilesTest, PlantedNamesAreNeverWrittenThrough) {
   const char* const noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
-  enum Plant { ReportLink, ReportDangling, ErrLink, ErrDangling, ReportHardLink, DatHardLink,
-               LogHardLink, BaseIsALog, BaseIsTheFirstLog };
+  enum Plant {
+    ReportLink,
+    ReportDangling,
+    ErrLink,
+    ErrDangling,
+    ReportHardLink,
+    DatHardLink,
+    LogHardLink,
+    BaseIsALog,
+    BaseIsTheFirstLog
+  };
   struct Case {
     const char* name;
     Plant plant;
@@ -154,8 +164,8 @@ TEST(SurvivingFilesTest, PlantedNamesAreNeverWrittenThrough) {
       {"report a hard link to a log", LogHardLink, "DAILYDL\r\n001\r\n", 1, noExtensions},
       {"report base and a later extension name a log", BaseIsALog, "ACTIVITY\r\n001,BBS\r\n", 1,
        noExtensions},
-      {"report base and the first extension name a log", BaseIsTheFirstLog,
-       "ACTIVITY\r\nBBS\r\n", 1, noExtensions},
+      {"report base and the first extension name a log", BaseIsTheFirstLog, "ACTIVITY\r\nBBS\r\n",
+       1, noExtensions},
   };
   // Every board runs at once: the finishing one holds for five seconds.
   struct Board {
@@ -176,15 +186,30 @@ TEST(SurvivingFilesTest, PlantedNamesAreNeverWrittenThrough) {
     put(dir / "activity.001", "      * File [ONE.ZIP] downloaded" + kCrLf);
     put(dir / "activity.bbs", "      * File [TWO.ZIP] downloaded" + kCrLf);
     switch (c.plant) {
-      case ReportLink: fs::create_symlink(target, dir / "dailydl.bbs"); break;
-      case ReportDangling: fs::create_symlink(missing, dir / "dailydl.bbs"); break;
-      case ErrLink: fs::create_symlink(target, dir / "QUILLBAY.ERR"); break;
-      case ErrDangling: fs::create_symlink(missing, dir / "quillbay.err"); break;
-      case ReportHardLink: fs::create_hard_link(target, dir / "dailydl.bbs"); break;
-      case DatHardLink: fs::create_hard_link(dir / "QUILLBAY.DAT", dir / "dailydl.bbs"); break;
-      case LogHardLink: fs::create_hard_link(dir / "activity.001", dir / "DAILYDL.BBS"); break;
+      case ReportLink:
+        fs::create_symlink(target, dir / "dailydl.bbs");
+        break;
+      case ReportDangling:
+        fs::create_symlink(missing, dir / "dailydl.bbs");
+        break;
+      case ErrLink:
+        fs::create_symlink(target, dir / "QUILLBAY.ERR");
+        break;
+      case ErrDangling:
+        fs::create_symlink(missing, dir / "quillbay.err");
+        break;
+      case ReportHardLink:
+        fs::create_hard_link(target, dir / "dailydl.bbs");
+        break;
+      case DatHardLink:
+        fs::create_hard_link(dir / "QUILLBAY.DAT", dir / "dailydl.bbs");
+        break;
+      case LogHardLink:
+        fs::create_hard_link(dir / "activity.001", dir / "DAILYDL.BBS");
+        break;
       case BaseIsALog:
-      case BaseIsTheFirstLog: break;
+      case BaseIsTheFirstLog:
+        break;
     }
     b->boardBefore = snapshot(dir);
     b->outsideBefore = snapshot(b->outside.path());
@@ -224,7 +249,8 @@ class DeepDirectory {
     levels_.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     while (depth_ <= 5000) {
       ::mkdirat(levels_.back(), kPart.c_str(), 0755);
-      levels_.push_back(::openat(levels_.back(), kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      levels_.push_back(
+          ::openat(levels_.back(), kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       depth_ += kPart.size() + 1;
     }
     entered_ = ::fchdir(levels_.back()) == 0;
@@ -282,9 +308,8 @@ TEST(SurvivingFilesTest, RunsInAWorkingDirectoryDeeperThanPathMax) {
   const std::string report = readWholeFile("dailydl.bbs");
   EXPECT_NE(report.find("ONE.ZIP       TWO.ZIP"), std::string::npos) << report;
   EXPECT_TRUE(report.ends_with("@PAUSE@" + kCrLf));
-  EXPECT_EQ(deep.namesHere(), (std::set<std::string>{"QUILLBAY.DAT", "QUILLBAY.ERR",
-                                                      "activity.001", "ACTIVITY.002",
-                                                      "dailydl.bbs"}));
+  EXPECT_EQ(deep.namesHere(), (std::set<std::string>{"QUILLBAY.DAT", "QUILLBAY.ERR", "activity.001",
+                                                     "ACTIVITY.002", "dailydl.bbs"}));
 }
 
 // A small tmpfs mounted for the test's time; needs root, skipped otherwise.
@@ -325,7 +350,8 @@ TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnIt
   const fs::path board = scratch.path() / "disk";
   put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
   std::string log;
-  for (int i = 0; i < 2000; ++i) log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
+  for (int i = 0; i < 2000; ++i)
+    log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
   put(board / "ACTIVITY.001", log);
   put(board / "DAILYDL.BBS", kEarlier);
   // The error log ends 60 bytes before the end of its page, so the next record

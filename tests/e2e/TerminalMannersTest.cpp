@@ -54,8 +54,8 @@ class TerminalMannersTest : public ::testing::Test {
     if (now.c_iflag != start.c_iflag || now.c_oflag != start.c_oflag ||
         now.c_lflag != start.c_lflag || now.c_cc[VMIN] != start.c_cc[VMIN] ||
         now.c_cc[VTIME] != start.c_cc[VTIME]) {
-      return ::testing::AssertionFailure() << "lflag " << std::hex << now.c_lflag << " was "
-                                           << start.c_lflag;
+      return ::testing::AssertionFailure()
+             << "lflag " << std::hex << now.c_lflag << " was " << start.c_lflag;
     }
     return ::testing::AssertionSuccess();
   }
@@ -127,8 +127,8 @@ TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
     const std::string bytes = run.output();
     bool colour = false;
     const std::regex sgr("\x1b\\[([0-9;]*)m");
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr);
+         it != std::sregex_iterator(); ++it) {
       if ((*it)[1] != "0") colour = true;
     }
     EXPECT_EQ(colour, c.coloured);

@@ -49,8 +49,8 @@ Pane parsePane(const std::string& text) {
       ++i;
     } else if (byte == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                   text[end] == ';')) {
+      while (end < text.size() &&
+             (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) {
         ++end;
       }
       if (end < text.size() && text[end] == 'm') {
@@ -89,19 +89,17 @@ std::string differences(const Grid& expected, const Pane& pane) {
       const int fg = cell.colour.foreground < 8 ? 30 + ecma(cell.colour.foreground)
                                                 : 90 + ecma(cell.colour.foreground - 8);
       const int bg = 40 + ecma(cell.colour.background);
-      const bool present = r < static_cast<int>(pane.size()) &&
-                           c < static_cast<int>(pane[r].size());
+      const bool present =
+          r < static_cast<int>(pane.size()) && c < static_cast<int>(pane[r].size());
       const PaneCell seen = present ? pane[r][c] : PaneCell{"(none)", -1, -1};
-      if (seen.glyph == Cp437::utf8(cell.glyph) && seen.foreground == fg &&
-          seen.background == bg) {
+      if (seen.glyph == Cp437::utf8(cell.glyph) && seen.foreground == fg && seen.background == bg) {
         continue;
       }
       if (++count <= 10) {
         report += "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
                   ": expected '" + std::string(Cp437::utf8(cell.glyph)) + "' " +
-                  std::to_string(fg) + ";" + std::to_string(bg) + ", saw '" + seen.glyph +
-                  "' " + std::to_string(seen.foreground) + ";" +
-                  std::to_string(seen.background) + "\n";
+                  std::to_string(fg) + ";" + std::to_string(bg) + ", saw '" + seen.glyph + "' " +
+                  std::to_string(seen.foreground) + ";" + std::to_string(seen.background) + "\n";
       }
     }
   }
@@ -154,8 +152,8 @@ class TerminalTest : public ::testing::Test {
   // wrapper: a command the program runs under, with its arguments.
   bool startRun(const std::string& shellPrologue, const std::string& wrapper = "") {
     const std::string command = shellPrologue + "echo 'the shell was here'; " + wrapper + "'" +
-                                std::string(QUILLBAY_BINARY) +
-                                "'; echo $? > '" + statusPath() + "'; sleep 3";
+                                std::string(QUILLBAY_BINARY) + "'; echo $? > '" + statusPath() +
+                                "'; sleep 3";
     const ProgramRun session =
         tmux({"new-session", "-d", "-s", "quillbay", "-x", "80", "-y", "25", command});
     started = session.status == 0;
@@ -170,7 +168,8 @@ class TerminalTest : public ::testing::Test {
     }
     const ProgramRun alternate =
         tmux({"display-message", "-p", "-t", "quillbay", "#{alternate_on}"});
-    if (alternate.out != "0\n") return ::testing::AssertionFailure() << "still on the alternate screen";
+    if (alternate.out != "0\n")
+      return ::testing::AssertionFailure() << "still on the alternate screen";
     return ::testing::AssertionSuccess();
   }
   std::string statusPath() const { return (scratch.path() / "status").string(); }
@@ -256,7 +255,8 @@ TEST_F(TerminalTest, CtrlZDuringTheHoldGivesTheSettingsBackAndAKeyAfterFgEndsThe
     return text;
   };
   const Clock::time_point start = Clock::now();
-  started = tmux({"new-session", "-d", "-s", "quillbay", "-x", "80", "-y", "25", command}).status == 0;
+  started =
+      tmux({"new-session", "-d", "-s", "quillbay", "-x", "80", "-y", "25", command}).status == 0;
   ASSERT_TRUE(started);
   ASSERT_EQ(waitFor(finishedPicture(), start + std::chrono::milliseconds(2500)), "");
   ASSERT_EQ(tmux({"send-keys", "-t", "quillbay", "C-z"}).status, 0);
@@ -281,9 +281,10 @@ TEST_F(TerminalTest, WhileAReadWaitsThePaneShowsItsProgressLine) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
   }
   const std::string board = fs::canonical(scratch.path()).string();
-  const std::string wrapper = "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=read "
-                              "-e inject=read:delay_enter=800000 -P '" + board +
-                              "/QUILLBAY.DAT' -P '" + board + "/ACTIVITY.LOG' ";
+  const std::string wrapper =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=read "
+      "-e inject=read:delay_enter=800000 -P '" +
+      board + "/QUILLBAY.DAT' -P '" + board + "/ACTIVITY.LOG' ";
   const Clock::time_point start = Clock::now();
   ASSERT_TRUE(startRun("trap : INT; ", wrapper));
 

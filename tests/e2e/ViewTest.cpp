@@ -257,13 +257,13 @@ TEST_F(ViewTest, FindsTheFileWithoutRegardToCaseExactSpellingFirst) {
 
 TEST_F(ViewTest, DashReadsStandardInput) {
   const fs::path file = kFixtures / "allcodes.bbs";
-  const ProgramRun shown = ProgramRun::of(
-      {QUILLBAY_VIEW_BINARY, "--bbs", "R&D <Board>", "-"}, kFixtures, file);
+  const ProgramRun shown =
+      ProgramRun::of({QUILLBAY_VIEW_BINARY, "--bbs", "R&D <Board>", "-"}, kFixtures, file);
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, readWholeFile(kFixtures / "allcodes.txt"));
 
-  const ProgramRun page = ProgramRun::of(
-      {QUILLBAY_VIEW_BINARY, "--html", "--bbs=R&D <Board>", "-"}, kFixtures, file);
+  const ProgramRun page =
+      ProgramRun::of({QUILLBAY_VIEW_BINARY, "--html", "--bbs=R&D <Board>", "-"}, kFixtures, file);
   EXPECT_EQ(page.status, 0) << page.err;
   EXPECT_EQ(page.out, readWholeFile(kFixtures / "allcodes.html"));
 
@@ -291,23 +291,19 @@ std::string exampleReportOnTheTerminal(const std::string& date, const std::strin
                                        const std::string& notice, const std::string& board) {
   const std::string blue = "\x1b[94;40m", yellow = "\x1b[93;40m", white = "\x1b[97;40m";
   const std::string green = "\x1b[92;40m", cyan = "\x1b[96;40m", red = "\x1b[91;40m";
-  return "\x1b[2J\x1b[H \n" +
-         blue + repeat("\u2550", 79) + "\n" +
-         yellow + " These files were downloaded on " + date + " from: " + white + " " + board +
-         "\n" +
-         blue + repeat("\u2500", 79) + green + "\n" +
+  return "\x1b[2J\x1b[H \n" + blue + repeat("\u2550", 79) + "\n" + yellow +
+         " These files were downloaded on " + date + " from: " + white + " " + board + "\n" + blue +
+         repeat("\u2500", 79) + green + "\n" +
          "GAMES.ZIP     NEWS1226.TXT  PKZ204G.EXE   DOOMWAD.ZIP   QMODEM.ZIP\n"
          "ANSIART.ZIP   GAMES.ZIP     BWAVE.ZIP     TETRIS.ARJ    FIDONEWS.TXT\n"
-         "VGADRV.ZIP    BBSLIST.TXT   " + std::string(28, ' ') + "\n" +
-         blue + repeat("\u2500", 79) + "\n" +
-         " " + cyan + "A total of" + red + " 12 " + cyan + "files have been downloaded as of " +
-         time + "\n" +
-         blue + "\u2552" + repeat("\u2550", 77) + "\u2555\n" +
-         blue + "\u2502\x1b[97;41m BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  " +
-         notice + " " + blue + "\u2502\n" +
-         "\u2558" + repeat("\u2550", 22) + "\u2561\x1b[95;40m A Free Wildcat! SysOp Utility " + blue +
-         "\u255e" + repeat("\u2550", 22) + "\u255b\x1b[37;40m\n" +
-         "[Press a key to continue]\n\x1b[0m";
+         "VGADRV.ZIP    BBSLIST.TXT   " +
+         std::string(28, ' ') + "\n" + blue + repeat("\u2500", 79) + "\n" + " " + cyan +
+         "A total of" + red + " 12 " + cyan + "files have been downloaded as of " + time + "\n" +
+         blue + "\u2552" + repeat("\u2550", 77) + "\u2555\n" + blue +
+         "\u2502\x1b[97;41m BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  " +
+         notice + " " + blue + "\u2502\n" + "\u2558" + repeat("\u2550", 22) +
+         "\u2561\x1b[95;40m A Free Wildcat! SysOp Utility " + blue + "\u255e" +
+         repeat("\u2550", 22) + "\u255b\x1b[37;40m\n" + "[Press a key to continue]\n\x1b[0m";
 }
 
 TEST_F(ViewTest, ExampleBoardReportAsCallersSeeIt) {

@@ -39,9 +39,9 @@ std::string totalLine(const std::string& number, const std::string& time12) {
 
 std::string footer(const std::string& number, const std::string& time12 = "3:45pm") {
   const std::string frameTop = "@09@\xD5" + std::string(77, '\xCD') + "\xB8" + kCrLf;
-  const std::string banner =
-      "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  " +
-      std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
+  const std::string banner = "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION
+                             "]  " +
+                             std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
   const std::string frameFoot = "\xD4" + std::string(22, '\xCD') +
                                 "\xB5@0D@ A Free Wildcat! SysOp Utility @09@\xC6" +
                                 std::string(22, '\xCD') + "\xBE@07@" + kCrLf;
@@ -116,7 +116,8 @@ TEST_F(ReportWriterTest, NamesAreWrittenFiveToARowInZones) {
        5 + 1 + 1 + 7},
       {"a recurring name is listed again, in order",
        {"GAMES.ZIP", "TOOLS.ZIP", "GAMES.ZIP"},
-       "GAMES.ZIP" + blanks(5) + "TOOLS.ZIP" + blanks(5) + "GAMES.ZIP" + blanks(5) + blanks(14) + kCrLf,
+       "GAMES.ZIP" + blanks(5) + "TOOLS.ZIP" + blanks(5) + "GAMES.ZIP" + blanks(5) + blanks(14) +
+           kCrLf,
        5 + 1 + 7},
       {"an empty name takes a slot only when slots 1 to 4 are full",
        {"", "ONE.ZIP", "", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP", "", "FIVE.ZIP"},

@@ -81,8 +81,9 @@ TEST(CheckRunTest, FirstTellsAsWhomARunWouldWork) {
   CheckRun check(files, stop, out, errors);
   check.setAccount("user bbs (uid 1001, gid 1001)");
   EXPECT_EQ(check.run(), 1);
-  EXPECT_TRUE(out.str().starts_with("a run would work as user bbs (uid 1001, gid 1001)\n"
-                                    "QUILLBAY.DAT: cannot open"))
+  EXPECT_TRUE(
+      out.str().starts_with("a run would work as user bbs (uid 1001, gid 1001)\n"
+                            "QUILLBAY.DAT: cannot open"))
       << out.str();
 }
 
@@ -165,16 +166,15 @@ TEST(CheckRunTest, TellsAMissingReportFromOneTheHostRefuses) {
 
 // How many times the record holds an open for reading of name.
 long readOpens(const MemoryFileSystem& files, const std::string& name) {
-  return std::count(files.record().begin(), files.record().end(),
-                    "openRead C:\\board\\" + name);
+  return std::count(files.record().begin(), files.record().end(), "openRead C:\\board\\" + name);
 }
 
 TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
   const std::string noExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
   struct Case {
-    int slots;       // extensions 101, 102, ... in QUILLBAY.DAT, one per line
-    int logs;        // the logs a run reads, each once
-    int status;      // the run's and the check's
+    int slots;         // extensions 101, 102, ... in QUILLBAY.DAT, one per line
+    int logs;          // the logs a run reads, each once
+    int status;        // the run's and the check's
     std::string told;  // the check's last line
   } cases[] = {
       {0, 0, 1, "a run would fail and record in QUILLBAY.ERR: " + noExtensions},
@@ -240,8 +240,9 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
   for (int i = 0; i < 25; ++i) slots += "001" + kCrLf;
   std::string eleven;
   for (int i = 126; i <= 136; ++i) eleven += std::to_string(i) + ",";
-  const std::string atSign = "; the host may take its @ as the start of a display code, and the "
-                             "report keeps the name as it is";
+  const std::string atSign =
+      "; the host may take its @ as the start of a display code, and the "
+      "report keeps the name as it is";
   struct Case {
     const char* what;
     std::string config;
@@ -251,7 +252,8 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
   } cases[] = {
       {"two fields after the 25th", "DAILYDL" + kCrLf + slots + "126,  127" + kCrLf, sent,
        "DAILYDL.BBS",
-       kWarning + "QUILLBAY.DAT has 2 fields after the 25th, which are ignored: \"126\", \"127\"\n"},
+       kWarning +
+           "QUILLBAY.DAT has 2 fields after the 25th, which are ignored: \"126\", \"127\"\n"},
       {"one, quoted, after blanks",
        "DAILYDL" + kCrLf + slots + "  ,\t" + kCrLf + "\"1 2\"" + kCrLf + "\x1a" + "127", sent,
        "DAILYDL.BBS",
@@ -271,8 +273,7 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
       {"a base of two blanks", "  " + kCrLf + "001" + kCrLf, sent, "  .BBS",
        kWarning + "the report base \"  \" in QUILLBAY.DAT ends in 2 blanks, which stay in the "
                   "report's name: \"  .BBS\"\n"},
-      {"names with an @, each once",
-       "DAILYDL" + kCrLf + "001" + kCrLf,
+      {"names with an @, each once", "DAILYDL" + kCrLf + "001" + kCrLf,
        "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [A@B] sent" + kCrLf +
            "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [@\x1b[2J] sent" + kCrLf,
        "DAILYDL.BBS",
@@ -338,9 +339,9 @@ TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
   check.setClock(clock);
   ASSERT_EQ(check.run(), 0) << out.str();
   const RunStats foreseen = check.stats();
-  EXPECT_EQ(files.fileNames(), (std::vector<std::string>{"C:\\board\\ACTIVITY.001",
-                                                         "C:\\board\\ACTIVITY.002",
-                                                         "C:\\board\\QUILLBAY.DAT"}));
+  EXPECT_EQ(files.fileNames(),
+            (std::vector<std::string>{"C:\\board\\ACTIVITY.001", "C:\\board\\ACTIVITY.002",
+                                      "C:\\board\\QUILLBAY.DAT"}));
 
   RecordingScreenOutput display;
   ScriptedKeys keys;
@@ -358,10 +359,9 @@ TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
   for (std::size_t i = 0; i < 2; ++i) {
     const RunStats::Log& a = foreseen.logs[i];
     const RunStats::Log& b = done.logs[i];
-    EXPECT_EQ((std::vector<std::uint64_t>{a.from, a.to, a.lines, a.downloads, a.uploads,
-                                          a.nearMisses}),
-              (std::vector<std::uint64_t>{b.from, b.to, b.lines, b.downloads, b.uploads,
-                                          b.nearMisses}));
+    EXPECT_EQ(
+        (std::vector<std::uint64_t>{a.from, a.to, a.lines, a.downloads, a.uploads, a.nearMisses}),
+        (std::vector<std::uint64_t>{b.from, b.to, b.lines, b.downloads, b.uploads, b.nearMisses}));
     EXPECT_EQ(a.dosName, b.dosName);
   }
   EXPECT_EQ(foreseen.logs[0].uploads, 1u);

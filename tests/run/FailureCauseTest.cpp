@@ -21,7 +21,10 @@ TEST(FailureCauseTest, ALongNameKeepsItsStartAndEndAroundDots) {
       {"/board/" + std::string(100, 'x') + "/DAILYDL.BBS", 30, "/board/xxxxxxx...x/DAILYDL.BBS"},
       // Escapes are whole or left out.
       {std::string(10, '\x01'), 13, "\\x01...\\x01"},
-      {"ab\x1b" + std::string(30, 'c') + "\x9b" "de", 14, "ab\\x1b...de"},
+      {"ab\x1b" + std::string(30, 'c') +
+           "\x9b"
+           "de",
+       14, "ab\\x1b...de"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureCause::shortened(c.bytes, c.limit), c.shown) << c.bytes;

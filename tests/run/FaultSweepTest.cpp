@@ -84,12 +84,12 @@ std::string errorLinesOfAnOlderFailure() {
 std::map<std::string, std::string> board() {
   return {
       {"QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf + "003" + kCrLf},
-      {"ACTIVITY.001", logOf({"GAMES.ZIP", "PKZ204G.EXE", "TETRIS.ZIP", "QMODEM.ZIP", "DOOM1.ZIP",
-                              "ANSI.TXT", "NODELIST.A12", "BLUEWAVE.ZIP", "TELIX.ZIP",
-                              "FILES.BBS", "GIF2PCX.ZIP", "HELLO.DOC"},
-                             "JOHN DOE")},
-      {"ACTIVITY.002", logOf({"ARJ241.EXE", "LHA213.EXE", "GAMES.ZIP", "MODEM.FAQ",
-                              "LIST96A.ZIP", "CHESS.ZIP", "SOUNDS.ZIP", "FONTS.ZIP"},
+      {"ACTIVITY.001",
+       logOf({"GAMES.ZIP", "PKZ204G.EXE", "TETRIS.ZIP", "QMODEM.ZIP", "DOOM1.ZIP", "ANSI.TXT",
+              "NODELIST.A12", "BLUEWAVE.ZIP", "TELIX.ZIP", "FILES.BBS", "GIF2PCX.ZIP", "HELLO.DOC"},
+             "JOHN DOE")},
+      {"ACTIVITY.002", logOf({"ARJ241.EXE", "LHA213.EXE", "GAMES.ZIP", "MODEM.FAQ", "LIST96A.ZIP",
+                              "CHESS.ZIP", "SOUNDS.ZIP", "FONTS.ZIP"},
                              "MARY ROE")},
       {"ACTIVITY.003", logOf({"ZMODEM.DOC", "TETRIS.ZIP", "UTIL.ZIP"}, "BOB SMITH")},
       {kReportName, "an older report" + kCrLf},
@@ -108,8 +108,7 @@ struct Outcome {
   int openFiles = -1;
 };
 
-Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mode,
-                 bool observed) {
+Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mode, bool observed) {
   MemoryFileSystem memory;
   for (const auto& [name, bytes] : files) memory.setFile(name, bytes);
   FaultyFileSystem faulty(memory);
@@ -119,7 +118,8 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   if (observed) {
     faulty.beforeEach([&](const FaultyFileSystem::Operation&) {
       const RunContext& context = watched->context();
-      outcome.moments.push_back({context.RunPhase, context.CurrentExtension, context.DownloadTotal});
+      outcome.moments.push_back(
+          {context.RunPhase, context.CurrentExtension, context.DownloadTotal});
     });
   }
 
@@ -155,7 +155,7 @@ bool isReport(const FaultyFileSystem::Operation& op, Kind kind) {
 struct Sweep {
   std::map<std::string, std::string> files;
   Outcome clean;
-  std::size_t createAt = 0;  // the operation that creates the new report
+  std::size_t createAt = 0;   // the operation that creates the new report
   std::size_t routeFrom = 0;  // the first operation of the route (0: the run finishes)
 
   explicit Sweep(std::map<std::string, std::string> boardFiles) : files(std::move(boardFiles)) {
@@ -294,8 +294,8 @@ TEST_F(FaultSweepTest, EveryOperationOfAFinishedRunFailedInTurn) {
     const FaultyFileSystem::Operation& op = s.clean.log[j - 1];
     bool config = op.name.find("QUILLBAY.DAT") != std::string::npos;
     if (config && op.kind == Kind::Read)
-      phase = phase == RunPhase::ConfigOpen ? RunPhase::ConfigPath
-                                            : RunPhase::ExtensionsAndFirstLog;
+      phase =
+          phase == RunPhase::ConfigOpen ? RunPhase::ConfigPath : RunPhase::ExtensionsAndFirstLog;
     if (config && op.kind == Kind::Close) phase = RunPhase::ExtensionsAndFirstLog;
     EXPECT_EQ(s.clean.moments[j - 1].phase, phase)
         << "operation " << j << ": " << FaultyFileSystem::kindName(op.kind) << " " << op.name;

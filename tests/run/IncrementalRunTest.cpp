@@ -88,20 +88,42 @@ TEST_F(IncrementalRunTest, EachLogBeginsAfterItsUnchangedRecordedPart) {
       {"nothing new", first, first, 54, {}, ""},
       {"a copy with the same bytes and more", first, first + entry("C.ZIP"), 54, {"C.ZIP"}, ""},
       {"shorter", first, entry("C.ZIP"), 0, {"C.ZIP"}, "is shorter than the part read before"},
-      {"its first bytes rewritten", first, entry("X.ZIP") + entry("B.ZIP"), 0,
-       {"X.ZIP", "B.ZIP"}, "changed in the part read before"},
-      {"its last bytes rewritten", first, entry("A.ZIP") + entry("X.ZIP") + entry("C.ZIP"), 0,
-       {"A.ZIP", "X.ZIP", "C.ZIP"}, "changed in the part read before"},
-      {"an edit in the middle goes unnoticed", big + big,
-       big.substr(0, 4100) + "y" + big.substr(4101) + big + entry("C.ZIP"), 2 * big.size(),
-       {"C.ZIP"}, ""},
-      {"a last line without its CR is held back", entry("A.ZIP") + download("B.ZIP"),
-       entry("A.ZIP") + entry("B.ZIP"), 27, {"B.ZIP"}, ""},
+      {"its first bytes rewritten",
+       first,
+       entry("X.ZIP") + entry("B.ZIP"),
+       0,
+       {"X.ZIP", "B.ZIP"},
+       "changed in the part read before"},
+      {"its last bytes rewritten",
+       first,
+       entry("A.ZIP") + entry("X.ZIP") + entry("C.ZIP"),
+       0,
+       {"A.ZIP", "X.ZIP", "C.ZIP"},
+       "changed in the part read before"},
+      {"an edit in the middle goes unnoticed",
+       big + big,
+       big.substr(0, 4100) + "y" + big.substr(4101) + big + entry("C.ZIP"),
+       2 * big.size(),
+       {"C.ZIP"},
+       ""},
+      {"a last line without its CR is held back",
+       entry("A.ZIP") + download("B.ZIP"),
+       entry("A.ZIP") + entry("B.ZIP"),
+       27,
+       {"B.ZIP"},
+       ""},
       {"an LF after a CR that ended the log belongs to the line end",
-       entry("A.ZIP") + download("B.ZIP") + "\r", entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
-       53, {"C.ZIP"}, ""},
-      {"a last line ended by a Ctrl-Z is complete", entry("A.ZIP") + download("B.ZIP") + "\x1a",
-       entry("A.ZIP") + download("B.ZIP") + "\x1a" + entry("C.ZIP"), 52, {}, ""},
+       entry("A.ZIP") + download("B.ZIP") + "\r",
+       entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
+       53,
+       {"C.ZIP"},
+       ""},
+      {"a last line ended by a Ctrl-Z is complete",
+       entry("A.ZIP") + download("B.ZIP") + "\x1a",
+       entry("A.ZIP") + download("B.ZIP") + "\x1a" + entry("C.ZIP"),
+       52,
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,10 +136,9 @@ TEST_F(IncrementalRunTest, EachLogBeginsAfterItsUnchangedRecordedPart) {
     EXPECT_EQ(listed(), c.names);
     ASSERT_EQ(stats.logs.size(), 1u);
     EXPECT_EQ(stats.logs[0].from, c.from);
-    const std::string warning =
-        c.warning.empty() ? ""
-                          : "quillbay: warning: C:\\board\\ACTIVITY.001 " + c.warning +
-                                ": read from its start again\n";
+    const std::string warning = c.warning.empty() ? ""
+                                                  : "quillbay: warning: C:\\board\\ACTIVITY.001 " +
+                                                        c.warning + ": read from its start again\n";
     EXPECT_EQ(errors.str(), warning);
   }
 }

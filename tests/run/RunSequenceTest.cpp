@@ -105,7 +105,9 @@ class RunSequenceTest : public ::testing::Test {
     return status;
   }
 
-  std::string errFile() const { return fs->hasFile("QUILLBAY.ERR") ? fs->file("QUILLBAY.ERR") : ""; }
+  std::string errFile() const {
+    return fs->hasFile("QUILLBAY.ERR") ? fs->file("QUILLBAY.ERR") : "";
+  }
 
   std::unique_ptr<MemoryFileSystem> fs = std::make_unique<MemoryFileSystem>();
   FakeClock clock;
@@ -211,7 +213,8 @@ TEST_F(RunSequenceTest, TheNewReportIsThrownAwayBeforeTheRecordIsAppended) {
     for (const std::string& line : fs->record()) {
       if (line == "discard" || line.starts_with("openReadWrite")) order.push_back(line);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"discard", "openReadWrite C:\\board\\QUILLBAY.ERR"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"discard", "openReadWrite C:\\board\\QUILLBAY.ERR"}));
   }
 }
 

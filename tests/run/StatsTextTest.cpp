@@ -16,9 +16,15 @@ RunStats sample() {
   stats.reportBytes = 743;
   stats.seconds = 0.25;
   RunStats::Log log;
-  log.extension = "0\x1b" "1";
-  log.dosName = "C:\\BBS\\ACTIVITY.0\x1b" "1";
-  log.path = "/bbs/activity.0\x1b" "1";
+  log.extension =
+      "0\x1b"
+      "1";
+  log.dosName =
+      "C:\\BBS\\ACTIVITY.0\x1b"
+      "1";
+  log.path =
+      "/bbs/activity.0\x1b"
+      "1";
   log.from = 95;
   log.to = 151;
   log.lines = 2;

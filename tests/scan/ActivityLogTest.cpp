@@ -20,7 +20,9 @@ const std::string kCrLf = "\r\n";
 std::string download(const std::string& name) {
   return "      * File [" + name + "] downloaded at 19200 bps";
 }
-std::string upload(const std::string& name) { return "      * File [" + name + "] UPLOADED by caller"; }
+std::string upload(const std::string& name) {
+  return "      * File [" + name + "] UPLOADED by caller";
+}
 const std::string kOther = "10:42  Caller logged on at 2400 bps";
 
 // The log line of the screen, with every tick it is given counted, those
@@ -74,9 +76,9 @@ class ActivityLogTest : public ::testing::Test, protected ReportRig {
   unsigned char logMark() const { return screen.cell(13, 66).glyph; }
   int reads() const {
     const auto& record = files.record();
-    return static_cast<int>(std::count_if(record.begin(), record.end(), [](const std::string& line) {
-      return line.rfind("read ", 0) == 0;
-    }));
+    return static_cast<int>(
+        std::count_if(record.begin(), record.end(),
+                      [](const std::string& line) { return line.rfind("read ", 0) == 0; }));
   }
 
   ProgressLine logLine{screen, ProgressLine::Kind::Log};
@@ -93,19 +95,26 @@ TEST_F(ActivityLogTest, EveryLineIsExaminedWhateverTheLogEndsWith) {
     int lines;
   } cases[] = {
       {"three lines, the last a download",
-       kOther + kCrLf + kOther + kCrLf + download("LAST.ZIP") + kCrLf, {"LAST.ZIP"}, 3},
+       kOther + kCrLf + kOther + kCrLf + download("LAST.ZIP") + kCrLf,
+       {"LAST.ZIP"},
+       3},
       {"a last line without a line end", kOther + kCrLf + download("LAST.ZIP"), {"LAST.ZIP"}, 2},
-      {"a trailing empty line", kOther + kCrLf + download("LAST.ZIP") + kCrLf + kCrLf,
-       {"LAST.ZIP"}, 3},
+      {"a trailing empty line",
+       kOther + kCrLf + download("LAST.ZIP") + kCrLf + kCrLf,
+       {"LAST.ZIP"},
+       3},
       {"CR LF and a Ctrl-Z", download("A.ZIP") + kCrLf + "\x1a", {"A.ZIP"}, 1},
-      {"a Ctrl-Z right after the entry", download("A.ZIP") + "\x1a" + download("B.ZIP"),
-       {"A.ZIP"}, 1},
+      {"a Ctrl-Z right after the entry",
+       download("A.ZIP") + "\x1a" + download("B.ZIP"),
+       {"A.ZIP"},
+       1},
       {"zero bytes", "", {}, 0},
       {"a Ctrl-Z as first byte", "\x1a" + download("A.ZIP") + kCrLf, {}, 0},
       {"only CR LF", kCrLf, {}, 1},
       {"uploads and other lines are not counted",
        upload("UP.ZIP") + kCrLf + kOther + kCrLf + download("DOWN.ZIP") + kCrLf + upload("UP2.ZIP"),
-       {"DOWN.ZIP"}, 4},
+       {"DOWN.ZIP"},
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +137,8 @@ TEST_F(ActivityLogTest, EveryLineIsExaminedWhateverTheLogEndsWith) {
 TEST_F(ActivityLogTest, NamesCarryAcrossLogsIntoOneRow) {
   files.setFile("ACTIVITY.001", download("ONE.ZIP") + kCrLf + download("TWO.ZIP") + kCrLf +
                                     download("THREE.ZIP") + kCrLf);
-  files.setFile("ACTIVITY.002", kOther + kCrLf + download("FOUR.ZIP") + kCrLf + download("FIVE.ZIP"));
+  files.setFile("ACTIVITY.002",
+                kOther + kCrLf + download("FOUR.ZIP") + kCrLf + download("FIVE.ZIP"));
   scanLog("001");
   EXPECT_EQ(waitingNames(), (std::vector<std::string>{"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"}));
   scanLog("002");
@@ -164,7 +174,8 @@ TEST_F(ActivityLogTest, ExtensionIsJoinedAsStored) {
   scanLog("0012");
   EXPECT_EQ(total, 1u);
   std::string label;
-  for (int column = 28; column < 28 + 21; ++column) label += static_cast<char>(screen.cell(13, column).glyph);
+  for (int column = 28; column < 28 + 21; ++column)
+    label += static_cast<char>(screen.cell(13, column).glyph);
   EXPECT_EQ(label, "Reading ACTIVITY.0012");
 }
 
@@ -184,7 +195,8 @@ TEST_F(ActivityLogTest, FailuresAreRaised) {
 TEST_F(ActivityLogTest, ALongLogIsReadInBlocksWithOneTickPerLine) {
   std::string bytes;
   constexpr int kLines = 10000;
-  for (int i = 0; i < kLines; ++i) bytes += (i % 100 == 99 ? download("GAMES.ZIP") : kOther) + kCrLf;
+  for (int i = 0; i < kLines; ++i)
+    bytes += (i % 100 == 99 ? download("GAMES.ZIP") : kOther) + kCrLf;
   files.setFile("ACTIVITY.001", bytes);
   const int readsBefore = reads();
   scanLog("001");
@@ -269,19 +281,37 @@ TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {
     std::vector<std::string> names;
     ActivityLog::Counts counts;  // bytes, from, to, lines, downloads, uploads, near misses
   } cases[] = {
-      {"the whole log, by kind", a + up + near + kOther + kCrLf, {0, kAll, false},
-       {"A.ZIP"}, {146, 0, 146, 4, 1, 1, 1}},
+      {"the whole log, by kind",
+       a + up + near + kOther + kCrLf,
+       {0, kAll, false},
+       {"A.ZIP"},
+       {146, 0, 146, 4, 1, 1, 1}},
       {"from a line start", a + up + a, {46, kAll, false}, {"A.ZIP"}, {134, 46, 134, 2, 1, 1, 0}},
       {"up to a limit", a + up + a, {0, 88, false}, {"A.ZIP"}, {134, 0, 88, 2, 1, 1, 0}},
-      {"an unended last line is examined when not held", a + download("B.ZIP"), {0, kAll, false},
-       {"A.ZIP", "B.ZIP"}, {90, 0, 90, 2, 2, 0, 0}},
-      {"an unended last line held back", a + download("B.ZIP"), {0, kAll, true}, {"A.ZIP"},
+      {"an unended last line is examined when not held",
+       a + download("B.ZIP"),
+       {0, kAll, false},
+       {"A.ZIP", "B.ZIP"},
+       {90, 0, 90, 2, 2, 0, 0}},
+      {"an unended last line held back",
+       a + download("B.ZIP"),
+       {0, kAll, true},
+       {"A.ZIP"},
        {90, 0, 46, 1, 1, 0, 0}},
-      {"a last line ended by a CR alone is complete", a + download("B.ZIP") + "\r",
-       {0, kAll, true}, {"A.ZIP", "B.ZIP"}, {91, 0, 91, 2, 2, 0, 0}},
-      {"a last line ended by a Ctrl-Z is complete", a + download("B.ZIP") + "\x1a" + a,
-       {0, kAll, true}, {"A.ZIP", "B.ZIP"}, {137, 0, 90, 2, 2, 0, 0}},
-      {"the LF of a CR at the start belongs to that line end", a + up, {45, kAll, true}, {},
+      {"a last line ended by a CR alone is complete",
+       a + download("B.ZIP") + "\r",
+       {0, kAll, true},
+       {"A.ZIP", "B.ZIP"},
+       {91, 0, 91, 2, 2, 0, 0}},
+      {"a last line ended by a Ctrl-Z is complete",
+       a + download("B.ZIP") + "\x1a" + a,
+       {0, kAll, true},
+       {"A.ZIP", "B.ZIP"},
+       {137, 0, 90, 2, 2, 0, 0}},
+      {"the LF of a CR at the start belongs to that line end",
+       a + up,
+       {45, kAll, true},
+       {},
        {88, 45, 88, 1, 0, 1, 0}},
       {"nothing new", a, {46, kAll, true}, {}, {46, 46, 46, 0, 0, 0, 0}},
   };
@@ -295,11 +325,11 @@ TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {
     log.close();
     EXPECT_EQ(waitingNames(), c.names);
     const ActivityLog::Counts& got = log.counts();
-    EXPECT_EQ((std::vector<std::uint64_t>{got.bytes, got.from, got.to, got.lines, got.downloads,
-                                          got.uploads, got.nearMisses}),
-              (std::vector<std::uint64_t>{c.counts.bytes, c.counts.from, c.counts.to,
-                                          c.counts.lines, c.counts.downloads, c.counts.uploads,
-                                          c.counts.nearMisses}));
+    EXPECT_EQ(
+        (std::vector<std::uint64_t>{got.bytes, got.from, got.to, got.lines, got.downloads,
+                                    got.uploads, got.nearMisses}),
+        (std::vector<std::uint64_t>{c.counts.bytes, c.counts.from, c.counts.to, c.counts.lines,
+                                    c.counts.downloads, c.counts.uploads, c.counts.nearMisses}));
   }
 }
 

@@ -20,7 +20,10 @@ TEST(LogWalkTest, VisitsSlotOneThenEachSlotUpToTheNextEmptyOneOrTheLast) {
     std::vector<std::string> listed;
   } cases[] = {
       {"nothing read", {}, {""}, LogWalk::End::EmptySlot, {"ACTIVITY."}},
-      {"slot 1 empty, then a gap", {"", "B", "", "C"}, {"", "B"}, LogWalk::End::EmptySlot,
+      {"slot 1 empty, then a gap",
+       {"", "B", "", "C"},
+       {"", "B"},
+       LogWalk::End::EmptySlot,
        {"ACTIVITY.", "ACTIVITY.B", "ACTIVITY.C"}},
       {"one", {"001"}, {"001"}, LogWalk::End::EmptySlot, {"ACTIVITY.001"}},
       {"a repeat, then a gap",

@@ -10,9 +10,9 @@ TEST(Cp437Test, GlyphsOfDrawingAndControlBytes) {
     unsigned char byte;
     const char* utf8;
   } cases[] = {
-      {'A', "A"},          {0, " "},          {1, "\u263a"},   {27, "\u2190"},
-      {127, "\u2302"},     {178, "\u2593"},   {179, "\u2502"}, {205, "\u2550"},
-      {213, "\u2552"},     {219, "\u2588"},   {255, "\u00a0"},
+      {'A', "A"},      {0, " "},        {1, "\u263a"},   {27, "\u2190"},
+      {127, "\u2302"}, {178, "\u2593"}, {179, "\u2502"}, {205, "\u2550"},
+      {213, "\u2552"}, {219, "\u2588"}, {255, "\u00a0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Cp437::utf8(c.byte), c.utf8) << int(c.byte);
 }

@@ -74,11 +74,11 @@ TEST_F(TerminalPresenterTest, SendsOnlyTheCellsThatDiffer) {
   } cases[] = {
       {"one cell", {{3, 5, 'x', {7, 0}}}, "\x1b[3;5H\x1b[37;40mx"},
       {"neighbours", {{3, 5, 'x', {7, 0}}, {3, 6, 'y', {7, 0}}}, "\x1b[3;5H\x1b[37;40mxy"},
-      {"new colour", {{3, 5, 'x', {7, 0}}, {3, 6, 'y', {14, 5}}},
+      {"new colour",
+       {{3, 5, 'x', {7, 0}}, {3, 6, 'y', {14, 5}}},
        "\x1b[3;5H\x1b[37;40mx\x1b[93;45my"},
       {"gap", {{3, 5, 'x', {7, 0}}, {3, 7, 'z', {7, 0}}}, "\x1b[3;5H\x1b[37;40mx\x1b[3;7Hz"},
-      {"next row", {{3, 80, 'a', {7, 0}}, {4, 1, 'b', {7, 0}}},
-       "\x1b[3;80H\x1b[37;40ma\x1b[4;1Hb"},
+      {"next row", {{3, 80, 'a', {7, 0}}, {4, 1, 'b', {7, 0}}}, "\x1b[3;80H\x1b[37;40ma\x1b[4;1Hb"},
       {"glyph", {{25, 80, 0xDB, {0, 7}}}, "\x1b[25;80H\x1b[30;47m\xe2\x96\x88"},
       {"same as shown", {{9, 9, ' ', {7, 0}}}, ""},
   };
@@ -86,7 +86,8 @@ TEST_F(TerminalPresenterTest, SendsOnlyTheCellsThatDiffer) {
     SCOPED_TRACE(c.name);
     grid = Grid{};
     warm();
-    for (const Change& change : c.changes) set(change.row, change.column, change.glyph, change.colour);
+    for (const Change& change : c.changes)
+      set(change.row, change.column, change.glyph, change.colour);
     const int sendsBefore = sink.sends();
     presenter.present(grid, 1, 1);
     EXPECT_EQ(sink.bytes(), c.body.empty() ? "" : framed(c.body));
@@ -108,8 +109,8 @@ TEST_F(TerminalPresenterTest, ColoursUseTheSixteenColourForm) {
     SCOPED_TRACE(c.sgr);
     grid = Grid{};
     warm();
-    set(1, 1, 'x', Colour{static_cast<std::uint8_t>(c.foreground),
-                          static_cast<std::uint8_t>(c.background)});
+    set(1, 1, 'x',
+        Colour{static_cast<std::uint8_t>(c.foreground), static_cast<std::uint8_t>(c.background)});
     presenter.present(grid, 1, 1);
     EXPECT_EQ(sink.bytes(), framed(std::string("\x1b[1;1H\x1b[") + c.sgr + "mx"));
   }
@@ -180,7 +181,8 @@ TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
   // Once a frame time has passed, the next clock reading sends the latest state.
   clock.advanceMicros(TerminalPresenter::kFrameMicros);
   set(6, 6, 'q');
-  for (unsigned i = 0; i < TerminalPresenter::kCallsPerClockReading; ++i) presenter.changed(grid, 6, 7);
+  for (unsigned i = 0; i < TerminalPresenter::kCallsPerClockReading; ++i)
+    presenter.changed(grid, 6, 7);
   EXPECT_EQ(sink.sends(), sendsBefore + 2);
   EXPECT_NE(sink.bytes().find("\x1b[6;6H\x1b[37;40mq"), std::string::npos);
   clock.advanceMicros(TerminalPresenter::kFrameMicros - 1);
@@ -192,8 +194,8 @@ TEST_F(TerminalPresenterTest, ChangedSendsAtMostOneFrameInAFrameTime) {
 TEST_F(TerminalPresenterTest, ChangesThatComeSlowlyStillGoOutWithinAboutAFrame) {
   // However far apart the changes come, the latest one reaches the terminal
   // within about a frame time of the earliest one not yet sent.
-  for (const std::int64_t step : {std::int64_t{20}, std::int64_t{700}, std::int64_t{5'000},
-                                  std::int64_t{100'000}}) {
+  for (const std::int64_t step :
+       {std::int64_t{20}, std::int64_t{700}, std::int64_t{5'000}, std::int64_t{100'000}}) {
     SCOPED_TRACE(step);
     FakeClock paced;
     RecordingTerminalSink pacedSink;
@@ -243,8 +245,7 @@ TEST_F(TerminalPresenterTest, FinishSendsTheLastStateAndRestoresTheTerminalOnce)
   set(2, 2, 'k');
   presenter.changed(grid, 5, 81);
   presenter.finish(grid, 5, 81);
-  EXPECT_EQ(sink.bytes(),
-            framed("\x1b[2;2H\x1b[37;40mk") + restored(5, 80));
+  EXPECT_EQ(sink.bytes(), framed("\x1b[2;2H\x1b[37;40mk") + restored(5, 80));
   sink.clear();
   presenter.finish(grid, 1, 1);
   EXPECT_EQ(sink.bytes(), "");
@@ -298,8 +299,7 @@ TEST_F(TerminalPresenterTest, WithoutColourOnlyTheGlyphsAreSent) {
   set(1, 3, 0xB2, Colour{5, 0});
   mono.present(grid, 1, 1);
   mono.finish(grid, 1, 1);
-  EXPECT_EQ(plain.bytes(),
-            kStart + framed("\x1b[1;1Hab\u2593") + restored(1, 1));
+  EXPECT_EQ(plain.bytes(), kStart + framed("\x1b[1;1Hab\u2593") + restored(1, 1));
 }
 
 TEST_F(TerminalPresenterTest, PendingChangesGoOutBeforeAWaitHoweverRecentTheLastFrame) {

@@ -72,7 +72,7 @@ TEST_F(FaultyFileSystemTest, CountsEveryFileOperationInCallOrder) {
   const std::string input = "C:\\board\\QUILLBAY.DAT";
   const std::string report = "C:\\board\\DAILYDL.BBS";
   const std::vector<std::pair<Kind, std::string>> expected = {
-      {Kind::OpenRead, input}, {Kind::Read, input},  {Kind::Close, input},
+      {Kind::OpenRead, input}, {Kind::Read, input},   {Kind::Close, input},
       {Kind::Create, report},  {Kind::Write, report}, {Kind::Write, report},
       {Kind::Commit, report},
   };

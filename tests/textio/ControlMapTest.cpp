@@ -21,7 +21,7 @@ bool marked(char byte) {
 // Random bytes, many of them next to the edge of the rule and at the ends of
 // the byte range, where a word-wide comparison could carry or borrow.
 std::string randomBytes(std::mt19937& random, std::size_t n) {
-  constexpr std::array<unsigned char, 15> kEdges = {0,  1,  8,   9,   10,  13,  25, 26,
+  constexpr std::array<unsigned char, 15> kEdges = {0,  1,  8,  9,   10,  13,  25, 26,
                                                     27, 28, 32, 127, 128, 154, 255};
   std::string bytes(n, '\0');
   for (char& byte : bytes) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/Failure.h"
-#include "textio/Fingerprint.h"
 #include "testing/MemoryFileSystem.h"
+#include "textio/Fingerprint.h"
 
 namespace quillbay {
 namespace {
@@ -83,20 +83,34 @@ TEST_F(TextReaderTest, LineReads) {
       {"NUL between LF and CR", "A\n" + kNul + "\rB", {line("A\n"), line("B")}},
       {"lone CR", "AB\rXY\r\n", {line("AB"), line("XY"), atEnd(true)}},
       {"empty last line", "AB\r\r\n", {line("AB"), atEnd(false), line(""), atEnd(true)}},
-      {"file ends in an empty line", "AB\r\n\r\n", {line("AB"), atEnd(false), line(""), atEnd(true)}},
-      {"Ctrl-Z after a line", "AB\r\n\x1aXY",
+      {"file ends in an empty line",
+       "AB\r\n\r\n",
+       {line("AB"), atEnd(false), line(""), atEnd(true)}},
+      {"Ctrl-Z after a line",
+       "AB\r\n\x1aXY",
        {line("AB"), atEnd(true), lineFails(), fieldFails(), atEnd(true)}},
-      {"Ctrl-Z inside a line", "AB\x1a" "CD\r\n", {line("AB"), atEnd(true)}},
+      {"Ctrl-Z inside a line",
+       "AB\x1a"
+       "CD\r\n",
+       {line("AB"), atEnd(true)}},
       {"empty file, line", "", {lineFails(), atEnd(true)}},
       {"empty file, field", "", {fieldFails()}},
-      {"Ctrl-Z first, line", "\x1a" "AB", {lineFails()}},
+      {"Ctrl-Z first, line",
+       "\x1a"
+       "AB",
+       {lineFails()}},
       {"Ctrl-Z first, then a line end", "\x1a\r\n", {lineFails()}},
-      {"Ctrl-Z first, field", "\x1a" "AB", {fieldFails()}},
+      {"Ctrl-Z first, field",
+       "\x1a"
+       "AB",
+       {fieldFails()}},
       {"NUL dropped", "A" + kNul + "B\r\n", {line("AB")}},
       {"nothing trimmed", "  AB  \r\n", {line("  AB  ")}},
       {"tabs kept", "\tA\t\r\n", {line("\tA\t")}},
       {"end test consumes nothing", "AB", {atEnd(false), atEnd(false), line("AB"), atEnd(true)}},
-      {"after the end every read fails", "AB", {line("AB"), lineFails(), fieldFails(), atEnd(true)}},
+      {"after the end every read fails",
+       "AB",
+       {line("AB"), lineFails(), fieldFails(), atEnd(true)}},
       {"bytes 128-255 are ordinary", "\xdb\xb3\xff\r\n", {line("\xdb\xb3\xff")}},
   };
   for (const Script& script : scripts) run(script);
@@ -110,7 +124,9 @@ TEST_F(TextReaderTest, FieldReads) {
       {"empty line", "\r\nAB\r\n", {field(""), field("AB")}},
       {"quoted", "\" A,B\"\r\n", {field(" A,B"), atEnd(true)}},
       {"quoted holds CR and LF", "\"A\r\nB\",C", {field("A\r\nB"), field("C")}},
-      {"quoted then blanks and a byte", "\"AB\"  X,Y", {field("AB"), field("X"), field("Y"), atEnd(true)}},
+      {"quoted then blanks and a byte",
+       "\"AB\"  X,Y",
+       {field("AB"), field("X"), field("Y"), atEnd(true)}},
       {"quoted then CR and a byte", "\"AB\"\rX", {field("AB"), field("X")}},
       {"quoted to the end of data", "\"AB", {field("AB"), atEnd(true)}},
       {"NUL dropped in quotes", "\"A" + kNul + "B\"", {field("AB")}},
@@ -125,9 +141,12 @@ TEST_F(TextReaderTest, FieldReads) {
       {"blank line", "  \r\n", {field(""), atEnd(true)}},
       {"blanks then the end", "  ", {fieldFails()}},
       {"Ctrl-Z ends a field", "AB\x1a,CD", {field("AB"), atEnd(true)}},
-      {"line then fields", "\\BBS\\DAILYDL\r\n001,002\r\n003\r\n",
-       {line("\\BBS\\DAILYDL"), field("001"), field("002"), atEnd(false), field("003"), atEnd(true)}},
-      {"lines, fields and end tests mixed", "C:\\BBS\\DAILY\r\n001, 002\r\n\r\nlast",
+      {"line then fields",
+       "\\BBS\\DAILYDL\r\n001,002\r\n003\r\n",
+       {line("\\BBS\\DAILYDL"), field("001"), field("002"), atEnd(false), field("003"),
+        atEnd(true)}},
+      {"lines, fields and end tests mixed",
+       "C:\\BBS\\DAILY\r\n001, 002\r\n\r\nlast",
        {line("C:\\BBS\\DAILY"), field("001"), atEnd(false), line(" 002"), line(""), atEnd(false),
         line("last"), atEnd(true), lineFails()}},
   };
@@ -144,16 +163,24 @@ TEST_F(TextReaderTest, BlockBoundaries) {
       {"CR last, LF first", head + "\r\nXY", {line(head), line("XY"), atEnd(true)}},
       {"CR last, a byte first", head + "\rX\r\n", {line(head), line("X"), atEnd(true)}},
       {"LF last, CR first", head + "\n\rB\r\n", {line(head + "\n\rB"), atEnd(true)}},
-      {"Ctrl-Z last", head + "\x1a" "more\r\n", {line(head), atEnd(true), lineFails()}},
-      {"Ctrl-Z first", head + "b\x1a" "more", {line(head + "b"), atEnd(true)}},
+      {"Ctrl-Z last",
+       head + "\x1a"
+              "more\r\n",
+       {line(head), atEnd(true), lineFails()}},
+      {"Ctrl-Z first",
+       head + "b\x1a"
+              "more",
+       {line(head + "b"), atEnd(true)}},
       {"field ends last", head + ",X", {field(head), field("X"), atEnd(true)}},
       {"NUL last", head + kNul + "B\r\n", {line(head + "B"), atEnd(true)}},
-      {"longest line over two blocks", head + "\r\n" + longest + "\r\nQ",
+      {"longest line over two blocks",
+       head + "\r\n" + longest + "\r\nQ",
        {line(head), line(longest), line("Q")}},
   };
   for (const Script& script : scripts) {
-    Script led{script.label, lead + script.bytes, {line(std::string(30000, 'p')),
-                                                   line(std::string(30000, 'q'))}};
+    Script led{script.label,
+               lead + script.bytes,
+               {line(std::string(30000, 'p')), line(std::string(30000, 'q'))}};
     led.steps.insert(led.steps.end(), script.steps.begin(), script.steps.end());
     run(led);
   }
@@ -251,20 +278,23 @@ TEST_F(TextReaderTest, AStopEndsARunOfDroppedBytesAtTheNextBlock) {
   } catch (const Interrupted& stopped) {
     EXPECT_EQ(stopped.signal(), SIGTERM);
   }
-  EXPECT_EQ(files.record(),
-            (std::vector<std::string>{"openRead C:\\board\\IN.TXT", kFirstRead}));
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\IN.TXT", kFirstRead}));
 }
 
 TEST_F(TextReaderTest, TextLimit) {
   const std::size_t max = TextReader::kMaxText;
   const Script scripts[] = {
       {"longest line", std::string(max, 'x') + "\r\nA", {line(std::string(max, 'x')), line("A")}},
-      {"longest line between short ones", "ab\r\n" + std::string(max, 'x') + "\r\ncd\r\n",
+      {"longest line between short ones",
+       "ab\r\n" + std::string(max, 'x') + "\r\ncd\r\n",
        {line("ab"), line(std::string(max, 'x')), line("cd"), atEnd(true)}},
-      {"line one byte too long after a short one", "ab\r\n" + std::string(max + 1, 'x') + "\r\n",
+      {"line one byte too long after a short one",
+       "ab\r\n" + std::string(max + 1, 'x') + "\r\n",
        {line("ab"), lineFails()}},
       {"line one byte too long", std::string(max + 1, 'x'), {lineFails()}},
-      {"dropped NULs do not count", std::string(max, 'x') + kNul + kNul, {line(std::string(max, 'x'))}},
+      {"dropped NULs do not count",
+       std::string(max, 'x') + kNul + kNul,
+       {line(std::string(max, 'x'))}},
       {"longest field", std::string(max, 'x') + ",A", {field(std::string(max, 'x')), field("A")}},
       {"field one byte too long", std::string(max + 1, 'x'), {fieldFails()}},
       {"quoted field too long", "\"" + std::string(max + 1, 'x') + "\"", {fieldFails()}},
@@ -334,9 +364,8 @@ TEST_F(TextReaderTest, OpenGoesThroughTheNameRules) {
   EXPECT_THROW(reader.open("DAILYDLXX.BBS"), Failure);
   EXPECT_THROW(reader.open("MISSING.TXT"), Failure);
   EXPECT_FALSE(reader.isOpen());
-  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\ACTIVITY.001",
-                                                      "read 3", "close",
-                                                      "openRead C:\\board\\MISSING.TXT"}));
+  EXPECT_EQ(files.record(), (std::vector<std::string>{"openRead C:\\board\\ACTIVITY.001", "read 3",
+                                                      "close", "openRead C:\\board\\MISSING.TXT"}));
 }
 
 TEST_F(TextReaderTest, EndOfDataNamesTheFile) {
@@ -424,8 +453,12 @@ TEST_F(TextReaderTest, ReadsFromAnOffsetUpToALimitAndTellsWhereEachLineEnded) {
       {"whole file", "AB\r\nCD\r\n", 0, kNone, {"AB@4", "CD@8"}, 8},
       {"from a line start", "AB\r\nCD\r\n", 4, kNone, {"CD@8"}, 8},
       {"from the end", "AB\r\nCD\r\n", 8, kNone, {}, 8},
-      {"an LF after a CR at the start belongs to the line end", "AB\r\nCD\r\n", 3, kNone,
-       {"CD@8"}, 8},
+      {"an LF after a CR at the start belongs to the line end",
+       "AB\r\nCD\r\n",
+       3,
+       kNone,
+       {"CD@8"},
+       8},
       {"only that LF", "AB\r\n", 3, kNone, {}, 4},
       {"a start after another byte keeps its LF", "AB\nCD\r\n", 3, kNone, {"CD@7"}, 7},
       {"an LF at the start after no CR", "A\n\nCD\r\n", 2, kNone, {"\nCD@7"}, 7},
@@ -434,14 +467,26 @@ TEST_F(TextReaderTest, ReadsFromAnOffsetUpToALimitAndTellsWhereEachLineEnded) {
       {"last line ended by an LF alone", "AB\r\nCD\n", 0, kNone, {"AB@4", "CD\n@7+"}, 7},
       {"last line ended by a Ctrl-Z", "AB\r\nCD\x1aXY\r\n", 0, kNone, {"AB@4", "CD@6"}, 6},
       {"from a Ctrl-Z", "AB\r\n\x1a", 4, kNone, {}, 4},
-      {"a NUL at the end is an unended empty line", std::string("AB\r\n") + kNul, 0, kNone,
-       {"AB@4", "@5+"}, 5},
+      {"a NUL at the end is an unended empty line",
+       std::string("AB\r\n") + kNul,
+       0,
+       kNone,
+       {"AB@4", "@5+"},
+       5},
       {"limit at a line start", "AB\r\nCD\r\nEF\r\n", 0, 4, {"AB@4"}, 4},
       {"from and limit", "AB\r\nCD\r\nEF\r\n", 4, 8, {"CD@8"}, 8},
-      {"a long line over blocks, from an offset", "AB\r\n" + longLine + "\r\nC", 4, kNone,
-       {longLine + "@606", "C@607+"}, 607},
+      {"a long line over blocks, from an offset",
+       "AB\r\n" + longLine + "\r\nC",
+       4,
+       kNone,
+       {longLine + "@606", "C@607+"},
+       607},
       {"a start beyond the first block", longLine + "\r\nCD\r\n", 602, kNone, {"CD@606"}, 606},
-      {"the LF of a CR beyond the first block", longLine + "\r\nCD\r\n", 601, kNone, {"CD@606"},
+      {"the LF of a CR beyond the first block",
+       longLine + "\r\nCD\r\n",
+       601,
+       kNone,
+       {"CD@606"},
        606},
       {"a start after a lone CR", "AB\rCD\r\n", 3, kNone, {"CD@7"}, 7},
   };

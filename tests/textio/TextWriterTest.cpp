@@ -50,10 +50,18 @@ class TextWriterTest : public ::testing::Test {
   static void writeAll(TextWriter& writer, const std::vector<Item>& items) {
     for (const Item& item : items) {
       switch (item.kind) {
-        case 'W': writer.write(item.text); break;
-        case 'Z': writer.writeZoned(item.text); break;
-        case 'L': writer.writeLine(item.text); break;
-        case 'N': writer.writeNumber(item.count); break;
+        case 'W':
+          writer.write(item.text);
+          break;
+        case 'Z':
+          writer.writeZoned(item.text);
+          break;
+        case 'L':
+          writer.writeLine(item.text);
+          break;
+        case 'N':
+          writer.writeNumber(item.count);
+          break;
       }
     }
   }
@@ -77,9 +85,11 @@ TEST_F(TextWriterTest, ItemsAndZones) {
        {zoned(twelve), zoned(twelve), zoned(twelve), zoned(twelve), zoned(twelve)},
        twelve + "  " + twelve + "  " + twelve + "  " + twelve + "  " + twelve + "  "},
       {"empty zone item at a zone start", {zoned("")}, blanks(14)},
-      {"300 printable bytes: column 44, 12 blanks", {zoned(std::string(300, 'x'))},
+      {"300 printable bytes: column 44, 12 blanks",
+       {zoned(std::string(300, 'x'))},
        std::string(300, 'x') + blanks(12)},
-      {"256 printable bytes: column 0 again", {zoned(std::string(256, 'x'))},
+      {"256 printable bytes: column 0 again",
+       {zoned(std::string(256, 'x'))},
        std::string(256, 'x') + blanks(14)},
       {"CR sets the column to 0", {joined("ABC\r"), zoned("D")}, "ABC\rD" + blanks(13)},
       {"LF and TAB do not count", {joined("A\nB\t"), zoned("")}, "A\nB\t" + blanks(12)},
@@ -87,7 +97,8 @@ TEST_F(TextWriterTest, ItemsAndZones) {
       {"line end", {lineEnd("ABC"), zoned("D")}, "ABC\r\nD" + blanks(13)},
       {"empty line end", {lineEnd(""), lineEnd("")}, "\r\n\r\n"},
       {"number as a joined item", {number(75), zoned("")}, " 75 " + blanks(10)},
-      {"no line break at any width", {joined(std::string(600, 'y')), lineEnd("z")},
+      {"no line break at any width",
+       {joined(std::string(600, 'y')), lineEnd("z")},
        std::string(600, 'y') + "z\r\n"},
       {"joined items", {joined("AB"), joined(""), joined("CD")}, "ABCD"},
   };
@@ -125,19 +136,37 @@ TEST_F(TextWriterTest, AppendStartsAtTheFirstCtrlZOfTheTail) {
     std::string after;
   } cases[] = {
       {"last byte is Ctrl-Z", "ABC\x1a", {joined("XY")}, "ABCXY"},
-      {"Ctrl-Z more than 128 bytes from the end", "A\x1a" + std::string(200, 'b'), {joined("XY")},
+      {"Ctrl-Z more than 128 bytes from the end",
+       "A\x1a" + std::string(200, 'b'),
+       {joined("XY")},
        "A\x1a" + std::string(200, 'b') + "XY"},
-      {"Ctrl-Z on the first of the last 128 bytes", std::string(72, 'a') + "\x1a" + std::string(127, 'b'),
-       {joined("XY")}, std::string(72, 'a') + "XY" + std::string(126, 'b')},
-      {"Ctrl-Z just before the last 128 bytes", std::string(71, 'a') + "\x1a" + std::string(128, 'b'),
-       {joined("XY")}, std::string(71, 'a') + "\x1a" + std::string(128, 'b') + "XY"},
-      {"never shortened", "AB\x1a" "DEFGHIJ", {joined("xyz")}, "ABxyzFGHIJ"},
-      {"first of two Ctrl-Zs", "A\x1a" "B\x1a" "C", {joined("XY")}, "AXY\x1a" "C"},
+      {"Ctrl-Z on the first of the last 128 bytes",
+       std::string(72, 'a') + "\x1a" + std::string(127, 'b'),
+       {joined("XY")},
+       std::string(72, 'a') + "XY" + std::string(126, 'b')},
+      {"Ctrl-Z just before the last 128 bytes",
+       std::string(71, 'a') + "\x1a" + std::string(128, 'b'),
+       {joined("XY")},
+       std::string(71, 'a') + "\x1a" + std::string(128, 'b') + "XY"},
+      {"never shortened",
+       "AB\x1a"
+       "DEFGHIJ",
+       {joined("xyz")},
+       "ABxyzFGHIJ"},
+      {"first of two Ctrl-Zs",
+       "A\x1a"
+       "B\x1a"
+       "C",
+       {joined("XY")},
+       "AXY\x1a"
+       "C"},
       {"no Ctrl-Z", "OLD\r\n", {lineEnd("NEW")}, "OLD\r\nNEW\r\n"},
       {"missing file", std::nullopt, {joined("XY")}, "XY"},
       {"empty file", "", {joined("XY")}, "XY"},
       {"column starts at 0", "ABCDE", {zoned("X")}, "ABCDEX" + blanks(13)},
-      {"appended text over a block", "OLD\x1a", {joined(std::string(700, 'n'))},
+      {"appended text over a block",
+       "OLD\x1a",
+       {joined(std::string(700, 'n'))},
        "OLD" + std::string(700, 'n')},
   };
   for (const Case& c : cases) {
@@ -183,9 +212,12 @@ TEST_F(TextWriterTest, TheFileGetsTheFullBufferAndTheDueBlocksWhenAsked) {
       {"a whole last block is kept", {1024, 0}, {"write 512", "write 512"}},
       {"one block or less is not due", {512, 0, 0}, {"write 512"}},
       {"nothing buffered", {0}, {}},
-      {"due blocks, more text, due again", {700, 0, 400, 0},
+      {"due blocks, more text, due again",
+       {700, 0, 400, 0},
        {"write 512", "write 512", "write 76"}},
-      {"a full buffer after due blocks", {600, 0, 65448, 1}, {"write 512", "write 65536", "write 1"}},
+      {"a full buffer after due blocks",
+       {600, 0, 65448, 1},
+       {"write 512", "write 65536", "write 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -243,7 +275,8 @@ TEST_F(TextWriterTest, RefusedOutputLeavesTheEarlierFile) {
     std::size_t bytes;
   } cases[] = {
       {"a block refused", 1, FaultyFileSystem::Mode::ShortWritesFromHereOn, 1200},
-      {"the last block refused at the commit", 1, FaultyFileSystem::Mode::ShortWritesFromHereOn, 100},
+      {"the last block refused at the commit", 1, FaultyFileSystem::Mode::ShortWritesFromHereOn,
+       100},
       {"the commit refused", 3, FaultyFileSystem::Mode::FailOnce, 100},
   };
   for (const Case& c : cases) {

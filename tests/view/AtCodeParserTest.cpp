@@ -46,34 +46,38 @@ struct Case {
 
 // Display files and what the parser hands to the sink for each.
 const Case kCodeCases[] = {
-      {"", "[end]"},
-      {"@CLS@ @NOSTOP@x", "[cls] x[end]"},
-      {"@BBS@@PAUSE@", "[bbs][pause][end]"},
-      // Background first, foreground second; hex digits in either case.
-      {"@0E@@4F@@f1@@8c@", "[14 on 0][15 on 4][1 on 15][12 on 8][end]"},
-      // Unknown words, lower-case words and non-hex pairs stand as written.
-      {"@XYZ@ @cls@ @1G@ @123@", "@XYZ@ @cls@ @1G@ @123@[end]"},
-      // Lone signs: at the end, with no partner, doubled before a code.
-      {"a@", "a@[end]"},
-      {"a@b", "a@b[end]"},
-      {"@@07@", "@[7 on 0][end]"},
-      {"me@host @0A@", "me@host [10 on 0][end]"},
-      // A code never spans a line end.
-      {"@0\r\nA@", "@0[nl]A@[end]"},
-      {"a\r\nb", "a[nl]b[end]"},
-      {"a\rb\nc", "a[nl]b[nl]c[end]"},
-      {"\n\r", "[nl][nl][end]"},
-      {"\r\r\n", "[nl][nl][end]"},
-      // The first Ctrl-Z ends the data: nothing after it is shown, not even a
-      // code it would complete.
-      {"a\r\n\x1a@CLS@b", "a[nl][end]"},
-      {"\x1a", "[end]"},
-      {"@0\x1a" "E@x", "@0[end]"},
-      {"x\x1a\x1a" "y", "x[end]"},
-      // The longest word, and one byte longer.
-      {"@NOSTOP@@NOSTOPS@", "@NOSTOPS@[end]"},
-      {"@NOSTOP", "@NOSTOP[end]"},
-      {"a\r", "a[nl][end]"},
+    {"", "[end]"},
+    {"@CLS@ @NOSTOP@x", "[cls] x[end]"},
+    {"@BBS@@PAUSE@", "[bbs][pause][end]"},
+    // Background first, foreground second; hex digits in either case.
+    {"@0E@@4F@@f1@@8c@", "[14 on 0][15 on 4][1 on 15][12 on 8][end]"},
+    // Unknown words, lower-case words and non-hex pairs stand as written.
+    {"@XYZ@ @cls@ @1G@ @123@", "@XYZ@ @cls@ @1G@ @123@[end]"},
+    // Lone signs: at the end, with no partner, doubled before a code.
+    {"a@", "a@[end]"},
+    {"a@b", "a@b[end]"},
+    {"@@07@", "@[7 on 0][end]"},
+    {"me@host @0A@", "me@host [10 on 0][end]"},
+    // A code never spans a line end.
+    {"@0\r\nA@", "@0[nl]A@[end]"},
+    {"a\r\nb", "a[nl]b[end]"},
+    {"a\rb\nc", "a[nl]b[nl]c[end]"},
+    {"\n\r", "[nl][nl][end]"},
+    {"\r\r\n", "[nl][nl][end]"},
+    // The first Ctrl-Z ends the data: nothing after it is shown, not even a
+    // code it would complete.
+    {"a\r\n\x1a@CLS@b", "a[nl][end]"},
+    {"\x1a", "[end]"},
+    {"@0\x1a"
+     "E@x",
+     "@0[end]"},
+    {"x\x1a\x1a"
+     "y",
+     "x[end]"},
+    // The longest word, and one byte longer.
+    {"@NOSTOP@@NOSTOPS@", "@NOSTOPS@[end]"},
+    {"@NOSTOP", "@NOSTOP[end]"},
+    {"a\r", "a[nl][end]"},
 };
 
 TEST_F(AtCodeParserTest, CodesLineEndsAndWhatIsShownAsItStands) {
@@ -104,7 +108,9 @@ TEST_F(AtCodeParserTest, NoMoreIsWantedAfterACtrlZOrAStop) {
   TraceSink sink;
   AtCodeParser parser(sink);
   EXPECT_TRUE(parser.feed("ab@0"));
-  EXPECT_FALSE(parser.feed("E@c\x1a" "d"));
+  EXPECT_FALSE(
+      parser.feed("E@c\x1a"
+                  "d"));
   EXPECT_FALSE(parser.feed("more"));
   EXPECT_TRUE(parser.end());
   EXPECT_EQ(sink.trace, "ab[14 on 0]c[end]");

@@ -60,14 +60,14 @@ TEST_F(TerminalPageTest, IbmColoursToSgr) {
     int foreground, background;
     const char* sgr;
   } cases[] = {
-      {0, 0, "\x1b[30;40m"},   {1, 0, "\x1b[34;40m"},   {2, 0, "\x1b[32;40m"},
-      {3, 0, "\x1b[36;40m"},   {4, 0, "\x1b[31;40m"},   {5, 0, "\x1b[35;40m"},
-      {6, 0, "\x1b[33;40m"},   {7, 0, "\x1b[37;40m"},   {8, 0, "\x1b[90;40m"},
-      {9, 0, "\x1b[94;40m"},   {10, 0, "\x1b[92;40m"},  {11, 0, "\x1b[96;40m"},
-      {12, 0, "\x1b[91;40m"},  {13, 0, "\x1b[95;40m"},  {14, 0, "\x1b[93;40m"},
-      {15, 0, "\x1b[97;40m"},  {7, 1, "\x1b[37;44m"},   {7, 3, "\x1b[37;46m"},
-      {7, 4, "\x1b[37;41m"},   {7, 6, "\x1b[37;43m"},   {0, 7, "\x1b[30;47m"},
-      {0, 8, "\x1b[30;100m"},  {0, 9, "\x1b[30;104m"},  {0, 14, "\x1b[30;103m"},
+      {0, 0, "\x1b[30;40m"},   {1, 0, "\x1b[34;40m"},  {2, 0, "\x1b[32;40m"},
+      {3, 0, "\x1b[36;40m"},   {4, 0, "\x1b[31;40m"},  {5, 0, "\x1b[35;40m"},
+      {6, 0, "\x1b[33;40m"},   {7, 0, "\x1b[37;40m"},  {8, 0, "\x1b[90;40m"},
+      {9, 0, "\x1b[94;40m"},   {10, 0, "\x1b[92;40m"}, {11, 0, "\x1b[96;40m"},
+      {12, 0, "\x1b[91;40m"},  {13, 0, "\x1b[95;40m"}, {14, 0, "\x1b[93;40m"},
+      {15, 0, "\x1b[97;40m"},  {7, 1, "\x1b[37;44m"},  {7, 3, "\x1b[37;46m"},
+      {7, 4, "\x1b[37;41m"},   {7, 6, "\x1b[37;43m"},  {0, 7, "\x1b[30;47m"},
+      {0, 8, "\x1b[30;100m"},  {0, 9, "\x1b[30;104m"}, {0, 14, "\x1b[30;103m"},
       {0, 15, "\x1b[30;107m"},
   };
   for (const Case& c : cases) {
@@ -99,7 +99,7 @@ TEST_F(TerminalPageTest, NoByteOfTheFileReachesTheTerminalAsAControl) {
     if (b != '@' && b != 13 && b != 10 && b != 26) file += static_cast<char>(b);
   }
   for (const auto& [style, end] : {std::pair{Style::Coloured, std::string_view("\x1b[0m\n")},
-                                    std::pair{Style::Plain, std::string_view("\n")}}) {
+                                   std::pair{Style::Plain, std::string_view("\n")}}) {
     std::string shown = show("@1E@" + file + "@CLS@x", style);
     ASSERT_TRUE(shown.ends_with(end));
     shown.resize(shown.size() - end.size());
@@ -149,9 +149,9 @@ TEST_F(TerminalPageTest, PauseWaitsForAKeyOnlyWhenSomeoneIsThere) {
     RecordingViewTerminal terminal(/*interactive=*/true);
     show("a@PAUSE@b", terminal, "the board", Style::Plain);
     const std::string back(prompt.size(), '\b');
-    EXPECT_EQ(terminal.sent, (std::vector<std::string>{
-                                 "a" + prompt, "<key>",
-                                 back + std::string(prompt.size(), ' ') + back + "b\n"}));
+    EXPECT_EQ(terminal.sent,
+              (std::vector<std::string>{"a" + prompt, "<key>",
+                                        back + std::string(prompt.size(), ' ') + back + "b\n"}));
   }
 }
 

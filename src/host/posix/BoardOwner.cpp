@@ -16,7 +16,7 @@ namespace {
 // The account entry's name and primary group, when the user has one.
 bool accountOf(uid_t uid, std::string& name, gid_t& gid) {
   std::vector<char> buffer(4096);
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
   while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
     buffer.resize(buffer.size() * 2);
@@ -35,7 +35,7 @@ std::vector<gid_t> groupsOf(const std::string& name, gid_t gid) {
       return groups;
     }
     groups.resize(static_cast<std::size_t>(count) > groups.size() ? static_cast<std::size_t>(count)
-                                                                   : groups.size() * 2);
+                                                                  : groups.size() * 2);
   }
 }
 

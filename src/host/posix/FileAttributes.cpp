@@ -84,9 +84,7 @@ std::string FileAttributes::applyTo(int fd) const {
     std::string present;
     const char* const key = name.c_str();
     const auto get = [fd, key](char* to, std::size_t n) { return ::fgetxattr(fd, key, to, n); };
-    if (fetch(present, get) &&
-        present == value)
-      continue;
+    if (fetch(present, get) && present == value) continue;
     if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
       return "extended attribute " + name;
   }
@@ -105,8 +103,7 @@ std::string FileAttributes::applyTo(int fd) const {
   if (::fchmod(fd, mode_) != 0) return "permission bits";
   if (hasAcl_) {
     if (::fsetxattr(fd, kAcl, acl_.data(), acl_.size(), 0) != 0) return "ACL";
-  } else if (!fresh_ && ::fremovexattr(fd, kAcl) != 0 && errno != ENODATA &&
-             !unsupported(errno)) {
+  } else if (!fresh_ && ::fremovexattr(fd, kAcl) != 0 && errno != ENODATA && !unsupported(errno)) {
     return "ACL";
   }
   return {};

@@ -119,7 +119,7 @@ class PosixFile : public File {
     if (::close(fd) != 0) throw Failure("close " + name_, hostReason(errno));
   }
 
- // Gives up the descriptor without closing it; the file is closed afterwards.
+  // Gives up the descriptor without closing it; the file is closed afterwards.
   int release() {
     int fd = fd_;
     fd_ = -1;
@@ -496,8 +496,7 @@ bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
   auto identify = [](const DosName& name, struct stat& status) {
     try {
       Place place = locate(name, "find " + name.text());
-      return place.exists &&
-             ::fstatat(place.directory.get(), place.entry.c_str(), &status, 0) == 0;
+      return place.exists && ::fstatat(place.directory.get(), place.entry.c_str(), &status, 0) == 0;
     } catch (const Failure&) {
       return false;
     }
@@ -556,9 +555,8 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
     if (errno != EWOULDBLOCK) throw Failure(what, hostReason(errno), path);
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure(what,
-                    "it is held under another process's lease (waited " + seconds(limit) + ")",
-                    path);
+      throw Failure(
+          what, "it is held under another process's lease (waited " + seconds(limit) + ")", path);
     }
     pause();
   }
@@ -633,8 +631,8 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = temporaryName(random);
     // Nobody but the runner may open it until it is complete.
-    fd = openAt(place.directory.get(), temporary.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    fd = openAt(place.directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                0600);
     if (fd < 0) {
       error = errno;
       if (error != EEXIST) break;

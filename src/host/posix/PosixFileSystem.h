@@ -35,8 +35,7 @@ class PosixFileSystem : public FileSystem {
   // handed out; notice may be null.
   PosixFileSystem(StopFlag& stop, WaitNotice* notice, Waits waits)
       : notice_(notice), stop_(&stop), waits_(waits) {}
-  PosixFileSystem(StopFlag& stop, WaitNotice* notice)
-      : PosixFileSystem(stop, notice, Waits{}) {}
+  PosixFileSystem(StopFlag& stop, WaitNotice* notice) : PosixFileSystem(stop, notice, Waits{}) {}
 
   // Each open raises a Failure naming the file and the host's reason when the
   // drive is not C:, a directory along the way is missing, the name resolves to

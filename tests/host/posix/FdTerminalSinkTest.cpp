@@ -85,7 +85,8 @@ TEST(FdTerminalSinkTest, AnOfferNeverBlocksAndLeavesTheDescriptorAsItWas) {
     }
   });
   stop.clear();
-  const TerminalSink::Taken rest = sink.offer(std::string_view(bytes).substr(first.bytes), 5'000'000);
+  const TerminalSink::Taken rest =
+      sink.offer(std::string_view(bytes).substr(first.bytes), 5'000'000);
   EXPECT_EQ(rest.bytes, bytes.size() - first.bytes);
   reader.join();
   ::close(ends[0]);

@@ -1,8 +1,8 @@
 #include "host/posix/PosixFileSystem.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -68,8 +68,8 @@ std::string attribute(const std::string& path, const char* name) {
 bool asNobody(const std::function<bool()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-              body();
+    bool ok =
+        ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && body();
     std::cout.flush();
     ::_exit(ok ? 0 : 1);
   }
@@ -79,8 +79,8 @@ bool asNobody(const std::function<bool()>& body) {
 }
 
 int openDescriptors() {
-  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"),
-                                        fs::directory_iterator()));
+  return static_cast<int>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // Every test works in a fresh directory under /tmp, removed afterwards; the
@@ -154,10 +154,8 @@ TEST_F(PosixFileSystemTest, LooksUpEachPartWithoutRegardToCase) {
     std::vector<std::string> parts;
     const char* bytes;
   } cases[] = {
-      {{"ACTIVITY.001"}, "lower"},
-      {{"ACTIVITY.002"}, "exact"},
-      {{"ACTIVITY.003"}, "first"},
-      {{"BBS", "DAILYDL.BBS"}, "nested"},
+      {{"ACTIVITY.001"}, "lower"},          {{"ACTIVITY.002"}, "exact"},
+      {{"ACTIVITY.003"}, "first"},          {{"BBS", "DAILYDL.BBS"}, "nested"},
       {{"BBS2", "SUB", "LOG.TXT"}, "deep"},
   };
   for (const Case& c : cases) {
@@ -195,9 +193,15 @@ TEST_F(PosixFileSystemTest, OpensThatCannotResolveFail) {
   int before = openDescriptors();
   for (const Case& c : cases) {
     switch (c.open) {
-      case Read: EXPECT_THROW(files.openRead(c.dos), Failure) << c.why; break;
-      case Replace: EXPECT_THROW(files.createReplacement(c.dos), Failure) << c.why; break;
-      case Append: EXPECT_THROW(files.openReadWrite(c.dos), Failure) << c.why; break;
+      case Read:
+        EXPECT_THROW(files.openRead(c.dos), Failure) << c.why;
+        break;
+      case Replace:
+        EXPECT_THROW(files.createReplacement(c.dos), Failure) << c.why;
+        break;
+      case Append:
+        EXPECT_THROW(files.openReadWrite(c.dos), Failure) << c.why;
+        break;
     }
   }
   EXPECT_EQ(openDescriptors(), before);
@@ -280,7 +284,8 @@ TEST_F(PosixFileSystemTest, ReplacementTakesAFoldedMatchOrTheUpperCaseNameAtComm
 
   // Closed or dropped without a commit: the earlier file stays, nothing else.
   for (bool close : {true, false}) {
-    std::unique_ptr<ReplacementFile> dropped = files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
+    std::unique_ptr<ReplacementFile> dropped =
+        files.createReplacement(name({"BBS", "DAILYDL.BBS"}));
     dropped->write("dropped", 7);
     if (close) dropped->close();
     dropped.reset();
@@ -317,8 +322,11 @@ TEST_F(PosixFileSystemTest, ANewReplacementRemovesOnlyTheLeftoversOfKilledRuns) 
   second->commit();
   ::close(live);
 
-  std::set<std::string> expected{".quillbay-4243-0123456789ab.tmp", ".quillbay-notes.txt",
-                                 ".quillbay-link.tmp", ".quillbay-4244-0123456789ab.tmp", "ONE.BBS",
+  std::set<std::string> expected{".quillbay-4243-0123456789ab.tmp",
+                                 ".quillbay-notes.txt",
+                                 ".quillbay-link.tmp",
+                                 ".quillbay-4244-0123456789ab.tmp",
+                                 "ONE.BBS",
                                  "TWO.BBS"};
   expected.insert(others.begin(), others.end());
   EXPECT_EQ(namesIn("board"), expected);
@@ -369,12 +377,9 @@ TEST_F(PosixFileSystemTest, SameFileComparesTheFilesTheNamesReach) {
     const char* b;
     bool same;
   } cases[] = {
-      {"QUILLBAY.DAT", "QUILLBAY.DAT", true},
-      {"HARD.BBS", "QUILLBAY.DAT", true},
-      {"SOFT.BBS", "ACTIVITY.001", true},
-      {"ACTIVITY.001", "ACTIVITY.002", false},
-      {"MISSING.BBS", "MISSING.BBS", false},
-      {"MISSING.BBS", "ACTIVITY.001", false},
+      {"QUILLBAY.DAT", "QUILLBAY.DAT", true}, {"HARD.BBS", "QUILLBAY.DAT", true},
+      {"SOFT.BBS", "ACTIVITY.001", true},     {"ACTIVITY.001", "ACTIVITY.002", false},
+      {"MISSING.BBS", "MISSING.BBS", false},  {"MISSING.BBS", "ACTIVITY.001", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files.sameFile(name({"BOARD", c.a}), name({"BOARD", c.b})), c.same)
@@ -497,7 +502,8 @@ TEST_F(PosixFileSystemTest, CloseReleasesTheHandleOnce) {
 TEST_F(PosixFileSystemTest, ARefusedWriteKeepsTheBytesTheHostTook) {
   std::unique_ptr<File> file = files.openReadWrite(name({"QUILLBAY.ERR"}));
   // A file size limit stands in for a full disk: the host takes four bytes.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   rlimit saved{};
@@ -542,8 +548,11 @@ TEST_F(PosixFileSystemTest, AReplacementIsPrivateUntilCompleteThenTakesTheEarlie
   ASSERT_EQ(::chmod(earlier.c_str(), 0660), 0);
   // The owning group may only read; nobody may read and write; the mask lets
   // both through, so the group bits of the mode are the mask's.
-  const std::string acl = aclBytes({{UserObj, 6, kNoId}, {User, 6, 65534}, {GroupObj, 4, kNoId},
-                                    {Mask, 6, kNoId}, {Other, 0, kNoId}});
+  const std::string acl = aclBytes({{UserObj, 6, kNoId},
+                                    {User, 6, 65534},
+                                    {GroupObj, 4, kNoId},
+                                    {Mask, 6, kNoId},
+                                    {Other, 0, kNoId}});
   if (::setxattr(earlier.c_str(), kAcl, acl.data(), acl.size(), 0) != 0 ||
       ::setxattr(earlier.c_str(), "user.board", "main", 4, 0) != 0)
     GTEST_SKIP() << "this file system keeps no ACL or extended attributes";
