@@ -126,10 +126,25 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  // A damaged QUILLBAY.POS ends an incremental run before the terminal is set up.
+  // An incremental run holds QUILLBAY.DAT locked from before it reads
+  // QUILLBAY.POS until it ends, so that two of them never list the same
+  // downloads. Another run holding it too long, or a damaged QUILLBAY.POS, ends
+  // the run before the terminal is set up.
+  std::unique_ptr<File> heldBoard;
   if (line.incremental()) {
     PosixFileSystem files(stop, nullptr);
-    if (const std::string cause = LogPositions::unreadable(files); !cause.empty()) {
+    std::string cause;
+    try {
+      heldBoard = LogPositions::holdBoard(files);
+      cause = LogPositions::unreadable(files);
+    } catch (const Failure& failure) {
+      cause = FailureCause::shortened("quillbay: " + FailureCause::of(failure),
+                                      FailureCause::kLineLimit);
+    } catch (const Interrupted& interrupted) {
+      PosixSignals::reraise(interrupted.signal());
+      return RunSequence::kUnrouted;
+    }
+    if (!cause.empty()) {
       sayError(cause);
       showStats(RunStats{}, RunSequence::kUnrouted);
       return RunSequence::kUnrouted;

@@ -64,6 +64,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
+  // Passed on as it is: no fault is injected there.
+  std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
   // Forwarded; not a file operation.
   void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
   // Forwarded; not a file operation.

@@ -37,6 +37,11 @@ class FileSystem {
   // to the close; the open waits while another process holds it. A name that
   // is a symbolic link is refused, never written through.
   virtual std::unique_ptr<File> openReadWrite(const DosName& name) = 0;
+  // Opens an existing file for reading and holds an exclusive lock on it while
+  // the returned file lives; waits while another process holds it, and goes on
+  // without the lock where the host has no locks. Returns null when the file
+  // cannot be opened at all; raises only when the lock is not had in time.
+  virtual std::unique_ptr<File> openHeld(const DosName& name) = 0;
 
   // The host's name of the file that an open or create of name reaches: the
   // matched existing entry, or the name under which a create would make it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "config/ConfigFile.h"
 #include "host/Failure.h"
 #include "run/FailureCause.h"
 #include "textio/NameRules.h"
@@ -35,6 +36,16 @@ std::string LogPositions::unreadable(FileSystem& files) {
   } catch (const Failure& failure) {
     return "quillbay: " + FailureCause::of(failure);
   }
+}
+
+std::unique_ptr<File> LogPositions::holdBoard(FileSystem& files) {
+  std::optional<DosName> board;
+  try {
+    board = NameRules::canonical(ConfigFile::kName, files);
+  } catch (const Failure&) {
+    return nullptr;
+  }
+  return files.openHeld(*board);
 }
 
 void LogPositions::settle(const DosName& report) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ class LogPositions {
   // The cause line ("quillbay: cannot read ...") when QUILLBAY.POS of files
   // is damaged or cannot be read; empty when it reads, or is not there.
   static std::string unreadable(FileSystem& files);
+  // Keeps incremental runs of one board from overlapping: QUILLBAY.DAT of files,
+  // which no run replaces, is held locked while the returned file lives. Waits
+  // while another run holds it, and raises when that lasts too long. Null when
+  // QUILLBAY.DAT cannot be opened: the run then fails on it as any run does.
+  static std::unique_ptr<File> holdBoard(FileSystem& files);
   // Settles what a killed run left pending: its positions count when the
   // report in place is the one they belong to. Reads that report.
   void settle(const DosName& report);

@@ -1,15 +1,18 @@
 // Incremental runs of the real program: a kill -9 at each step of putting the
 // report in place, a plain run in between, the check's account of where each
-// log would begin, a damaged QUILLBAY.POS, and the JSON summary read by a JSON
-// parser.
+// log would begin, a damaged QUILLBAY.POS, a run that waits while another holds
+// the board, and the JSON summary read by a JSON parser.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -272,6 +275,68 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
   EXPECT_EQ(onTerminal.output(), "");
   // A plain run does not read it.
   EXPECT_EQ(quillbay({}).status, 0);
+}
+
+// Another process holds QUILLBAY.DAT locked, as an incremental run does, until
+// it has appended what it is given to ACTIVITY.001 (or until it is killed).
+class HeldBoardTest : public IncrementalTest {
+ protected:
+  void SetUp() override {
+    if (!have({"python3", "-c", "import fcntl"})) GTEST_SKIP() << "python3 is not installed";
+  }
+  ~HeldBoardTest() override {
+    if (holder_ > 0) {
+      ::kill(holder_, SIGKILL);
+      ProgramRun::waitFor(holder_);
+    }
+  }
+  // Returns once the lock is held.
+  void hold(const std::string& seconds, const std::string& appended) {
+    const std::string script =
+        "import fcntl, sys, time\n"
+        "board = open('QUILLBAY.DAT', 'rb')\n"
+        "fcntl.flock(board, fcntl.LOCK_EX)\n"
+        "open(sys.argv[1], 'w').close()\n"
+        "time.sleep(float(sys.argv[2]))\n"
+        "open('ACTIVITY.001', 'ab').write(sys.argv[3].encode())\n";
+    const fs::path ready = marks.path() / "held";
+    holder_ = ProgramRun::start({"python3", "-c", script, ready.string(), seconds, appended},
+                                board.path());
+    ASSERT_GT(holder_, 0);
+    for (int i = 0; i < 1000 && !fs::exists(ready); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fs::exists(ready));
+  }
+  int released() {
+    const int status = ProgramRun::waitFor(holder_);
+    holder_ = -1;
+    return status;
+  }
+
+  ScratchDir marks;
+  pid_t holder_ = -1;
+};
+
+TEST_F(HeldBoardTest, AnIncrementalRunWaitsForTheHolderAndListsWhatItAdded) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  hold("0.3", entry("B.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(released(), 0);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.ZIP", "B.ZIP"}));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+}
+
+TEST_F(HeldBoardTest, AStopSignalEndsTheWaitWithNothingWritten) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  hold("60", "");
+  const pid_t run = ProgramRun::start({QUILLBAY_BINARY, "--incremental"}, board.path());
+  ASSERT_GT(run, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(run, SIGTERM);
+  EXPECT_EQ(ProgramRun::waitFor(run), 128 + SIGTERM);
+  EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"ACTIVITY.001", "QUILLBAY.DAT"}));
 }
 
 TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {

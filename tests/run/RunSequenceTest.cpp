@@ -53,6 +53,7 @@ class SmallDisk : public FileSystem {
   std::unique_ptr<File> openReadWrite(const DosName& name) override {
     return inner_.openReadWrite(name);
   }
+  std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
   bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
   char currentDrive() override { return inner_.currentDrive(); }

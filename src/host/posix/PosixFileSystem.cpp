@@ -56,6 +56,7 @@ class PosixFile : public File {
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  int descriptor() const { return fd_; }
 
   std::size_t read(char* buffer, std::size_t n) override {
     if (next_ == held_ && n >= kDirectRead) {
@@ -489,6 +490,17 @@ std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
   return openFile(name, "open ", O_RDWR | O_CREAT | O_NOFOLLOW, true, true);
+}
+
+std::unique_ptr<File> PosixFileSystem::openHeld(const DosName& name) {
+  std::unique_ptr<File> file;
+  try {
+    file = openFile(name, "open ", O_RDONLY, false, false);
+  } catch (const Failure&) {
+    return nullptr;
+  }
+  lockWaiting(static_cast<PosixFile&>(*file).descriptor(), "lock " + name.text(), hostPath(name));
+  return file;
 }
 
 bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
