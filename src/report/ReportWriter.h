@@ -73,7 +73,9 @@ class ReportWriter : public DownloadSink {
 
  private:
   void writeRow();
-  // Shows the progress for the report's name and writes H1 to H4.
+  // Shows the progress for the report's name and writes the header's four
+  // lines: the clear-screen codes, the double rule, the date line and the
+  // single rule, one tick after each.
   void writeHeader(const std::string& name);
 
   FileSystem& files_;
