@@ -485,21 +485,26 @@ std::string temporaryName(std::mt19937_64& random) {
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
-  return openFile(name, "open ", O_RDONLY, false, false);
+  std::string path;
+  return openFile(name, O_RDONLY, false, path);
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
-  return openFile(name, "open ", O_RDWR | O_CREAT | O_NOFOLLOW, true, true);
+  std::string path;
+  std::unique_ptr<File> file = openFile(name, O_RDWR | O_CREAT | O_NOFOLLOW, true, path);
+  lockWaiting(*file, "open " + name.text(), path);
+  return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::openHeld(const DosName& name) {
+  std::string path;
   std::unique_ptr<File> file;
   try {
-    file = openFile(name, "open ", O_RDONLY, false, false);
+    file = openFile(name, O_RDONLY, false, path);
   } catch (const Failure&) {
     return nullptr;
   }
-  lockWaiting(static_cast<PosixFile&>(*file).descriptor(), "lock " + name.text(), hostPath(name));
+  lockWaiting(*file, "lock " + name.text(), path);
   return file;
 }
 
@@ -524,12 +529,13 @@ std::string PosixFileSystem::hostPath(const DosName& name) {
   return locate(name, "find " + name.text()).path;
 }
 
-std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::string& verb,
-                                                int flags, bool mayCreate, bool lock) {
+std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, bool mayCreate,
+                                                std::string& path) {
   tell(notice_);
   std::string text = name.text();
-  std::string what = verb + text;
+  std::string what = "open " + text;
   Place place = locate(name, what);
+  path = place.path;
   if (!place.exists && !mayCreate) throw Failure(what, hostReason(ENOENT), place.path);
 
   // What stands under the name is looked at first: only a regular file is
@@ -550,8 +556,22 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, const std::
   const int open = ::fcntl(fd.get(), F_GETFL);
   if (open < 0 || ::fcntl(fd.get(), F_SETFL, open & ~O_NONBLOCK) != 0)
     throw Failure(what, hostReason(errno), place.path);
-  if (lock) lockWaiting(fd.get(), what, place.path);
   return std::make_unique<PosixFile>(fd.release(), std::move(text), notice_);
+}
+
+template <typename Attempt>
+void PosixFileSystem::waitFor(std::chrono::milliseconds limit, const char* held,
+                              const std::string& what, const std::string& path, Attempt attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!attempt()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw Failure(what, held + (" (waited " + seconds(limit) + ")"), path);
+    if (stop_ != nullptr) stop_->check();
+    tell(notice_);
+    const timespec slice{0, 10'000'000};
+    ::nanosleep(&slice, nullptr);
+    if (stop_ != nullptr) stop_->check();
+  }
 }
 
 int PosixFileSystem::openWaiting(int directory, const std::string& entry, int flags,
@@ -560,43 +580,29 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
   // from waiting, and makes an open that breaks another process's lease
   // return at once; the kernel ends the lease after its lease-break time.
   const auto limit = waits_.lease.count() < 0 ? leaseBreakTime() : waits_.lease;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
-    if (fd >= 0) return fd;
+  int fd = -1;
+  waitFor(limit, "it is held under another process's lease", what, path, [&] {
+    fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd >= 0) return true;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
     if (errno != EWOULDBLOCK) throw Failure(what, hostReason(errno), path);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure(
-          what, "it is held under another process's lease (waited " + seconds(limit) + ")", path);
-    }
-    pause();
-  }
+    return false;
+  });
+  return fd;
 }
 
-void PosixFileSystem::lockWaiting(int fd, const std::string& what, const std::string& path) {
+void PosixFileSystem::lockWaiting(File& file, const std::string& what, const std::string& path) {
   // The lock belongs to this open file description and goes with its close,
   // whatever else the process opens. Taken without blocking, so that the wait
   // is bounded and a stop signal ends it.
-  const auto deadline = std::chrono::steady_clock::now() + waits_.lock;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const int fd = static_cast<PosixFile&>(file).descriptor();
+  waitFor(waits_.lock, "it is locked by another process", what, path, [&] {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
-    if (locksRefused(error)) return;
+    if (locksRefused(error)) return true;
     if (error != EWOULDBLOCK && error != EINTR) throw Failure(what, hostReason(error), path);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure(what, "it is locked by another process (waited " + seconds(waits_.lock) + ")",
-                    path);
-    }
-    pause();
-  }
-}
-
-void PosixFileSystem::pause() {
-  if (stop_ != nullptr) stop_->check();
-  tell(notice_);
-  const timespec slice{0, 10'000'000};
-  ::nanosleep(&slice, nullptr);
-  if (stop_ != nullptr) stop_->check();
+    return false;
+  });
 }
 
 namespace {

@@ -74,18 +74,23 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> currentDirectory(char drive) override;
 
  private:
-  std::unique_ptr<File> openFile(const DosName& name, const std::string& verb, int flags,
-                                 bool mayCreate, bool lock);
+  // Opens the regular file under name, with path set to its host name as soon
+  // as that is found; raises a Failure for "open <name>" as the opens do.
+  std::unique_ptr<File> openFile(const DosName& name, int flags, bool mayCreate, std::string& path);
 
+  // Calls attempt until it returns true, a hundredth of a second apart, the
+  // stop flag checked around each pause; raises a Failure for what and path,
+  // held saying why, once limit has passed.
+  template <typename Attempt>
+  void waitFor(std::chrono::milliseconds limit, const char* held, const std::string& what,
+               const std::string& path, Attempt attempt);
   // Opens the entry, waiting while a lease on it is being broken.
   int openWaiting(int directory, const std::string& entry, int flags, const std::string& what,
                   const std::string& path);
-  // Takes an exclusive lock on fd, waiting while another process holds one;
-  // goes on without a lock where the file system refuses locks. Raises a
-  // Failure for what and path when the lock is not had in time.
-  void lockWaiting(int fd, const std::string& what, const std::string& path);
-  // One slice of a wait: the stop flag checked, then a hundredth of a second.
-  void pause();
+  // Takes an exclusive lock on a file this opened, waiting while another
+  // process holds one; goes on without a lock where the file system refuses
+  // locks. Raises a Failure for what and path when the lock is not had in time.
+  void lockWaiting(File& file, const std::string& what, const std::string& path);
 
   WaitNotice* notice_ = nullptr;
   StopFlag* stop_ = nullptr;
