@@ -26,8 +26,6 @@ namespace quillbay {
 
 namespace {
 
-HostError hostReason(int error) { return HostError{error}; }
-
 // A copy of a block: whole 64-byte pieces, each of which the compiler makes a few
 // register moves of, then the rest. For a 512-byte block that is cheaper than
 // the string move a copy of unknown length may become.
@@ -88,7 +86,7 @@ class PosixFile : public File {
       if (wrote <= 0) {
         int error = wrote < 0 ? errno : ENOSPC;
         position_ += done;
-        throw Failure("write " + name_, hostReason(error));
+        throw Failure("write " + name_, HostError{error});
       }
       done += static_cast<std::size_t>(wrote);
     }
@@ -97,7 +95,7 @@ class PosixFile : public File {
 
   void seek(std::uint64_t position) override {
     if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-      throw Failure("seek " + name_, hostReason(EINVAL));
+      throw Failure("seek " + name_, HostError{EINVAL});
     moveTo(position, "seek ");
     dropReadAhead();
     position_ = position;
@@ -105,7 +103,7 @@ class PosixFile : public File {
 
   std::uint64_t size() override {
     struct stat status;
-    if (::fstat(fd_, &status) != 0) throw Failure("size " + name_, hostReason(errno));
+    if (::fstat(fd_, &status) != 0) throw Failure("size " + name_, HostError{errno});
     return static_cast<std::uint64_t>(status.st_size);
   }
 
@@ -117,7 +115,7 @@ class PosixFile : public File {
     dropReadAhead();
     // The descriptor is gone after close(2) whatever it reports, so no retry.
     tell(notice_);
-    if (::close(fd) != 0) throw Failure("close " + name_, hostReason(errno));
+    if (::close(fd) != 0) throw Failure("close " + name_, HostError{errno});
   }
 
   // Gives up the descriptor without closing it; the file is closed afterwards.
@@ -148,7 +146,7 @@ class PosixFile : public File {
         got = ::read(fd_, buffer, n);
       } while (got < 0 && errno == EINTR);
     }
-    if (got < 0) throw Failure("read " + name_, hostReason(errno));
+    if (got < 0) throw Failure("read " + name_, HostError{errno});
     streaming_ = static_cast<std::size_t>(got) == n;
     return static_cast<std::size_t>(got);
   }
@@ -172,7 +170,7 @@ class PosixFile : public File {
   void moveTo(std::uint64_t position, const char* verb) {
     streaming_ = false;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
-      throw Failure(verb + name_, hostReason(errno));
+      throw Failure(verb + name_, HostError{errno});
   }
 
   void dropReadAhead() { next_ = held_ = 0; }
@@ -256,12 +254,12 @@ struct Place {
 // Failures name what and the host path that stopped it.
 Place locate(const DosName& name, const std::string& what) {
   if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
-  if (name.parts.empty()) throw Failure(what, hostReason(EISDIR), "/");
+  if (name.parts.empty()) throw Failure(what, HostError{EISDIR}, "/");
   Place place;
   auto step = [&](const std::string& entry) {
     std::string next = place.path + "/" + entry;
     int fd = openAt(place.directory.get(), entry.c_str(), kWalk | O_DIRECTORY);
-    if (fd < 0) throw Failure(what, hostReason(errno), next);
+    if (fd < 0) throw Failure(what, HostError{errno}, next);
     place.directory = Descriptor(fd);
     place.path = std::move(next);
   };
@@ -271,23 +269,23 @@ Place locate(const DosName& name, const std::string& what) {
     // with its depth; the climb out of it goes through "..".
     for (const std::string& part : name.hostPrefix) place.path += "/" + part;
     place.directory = Descriptor(openAt(AT_FDCWD, ".", kWalk | O_DIRECTORY));
-    if (place.directory.get() < 0) throw Failure(what, hostReason(errno), place.path);
+    if (place.directory.get() < 0) throw Failure(what, HostError{errno}, place.path);
     for (std::size_t i = 0; i < name.climbed; ++i) {
       int fd = openAt(place.directory.get(), "..", kWalk | O_DIRECTORY);
-      if (fd < 0) throw Failure(what, hostReason(errno), place.path);
+      if (fd < 0) throw Failure(what, HostError{errno}, place.path);
       place.directory = Descriptor(fd);
     }
   } else {
     place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY));
-    if (place.directory.get() < 0) throw Failure(what, hostReason(errno), "/");
+    if (place.directory.get() < 0) throw Failure(what, HostError{errno}, "/");
     for (const std::string& part : name.hostPrefix) {
-      if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+      if (unusablePart(part)) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
       step(part);
     }
   }
   for (std::size_t i = 0; i < name.parts.size(); ++i) {
     const std::string& part = name.parts[i];
-    if (unusablePart(part)) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+    if (unusablePart(part)) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
     std::string entry = FoldedName::entryOf(place.directory.get(), part, what,
                                             place.path.empty() ? "/" : place.path);
     if (i + 1 == name.parts.size()) {
@@ -296,7 +294,7 @@ Place locate(const DosName& name, const std::string& what) {
       break;
     }
     // A missing directory is named under the spelling the name gives it.
-    if (entry.empty()) throw Failure(what, hostReason(ENOENT), place.path + "/" + part);
+    if (entry.empty()) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
     step(entry);
   }
   place.path += "/" + place.entry;
@@ -357,7 +355,7 @@ class PosixReplacementFile : public ReplacementFile {
   void close() override { discard(); }
 
   void commit() override {
-    if (finished_) throw Failure("replace " + name_, hostReason(EBADF), path_);
+    if (finished_) throw Failure("replace " + name_, HostError{EBADF}, path_);
     finished_ = true;
     int fd = file_.release();
     // Renamed while still open, so its lock keeps other runs from taking it
@@ -382,7 +380,7 @@ class PosixReplacementFile : public ReplacementFile {
     if (error != 0) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
     // A close that fails after the flush cannot take back the rename.
     ::close(fd);
-    if (error != 0) throw Failure("replace " + name_, hostReason(error), path_);
+    if (error != 0) throw Failure("replace " + name_, HostError{error}, path_);
     // The new name is in place; a directory that cannot be flushed leaves the
     // old entry or the new one after a crash, never a torn file.
     Descriptor readable(openAt(directory_.get(), ".", O_RDONLY | O_DIRECTORY));
@@ -536,7 +534,7 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, 
   std::string what = "open " + text;
   Place place = locate(name, what);
   path = place.path;
-  if (!place.exists && !mayCreate) throw Failure(what, hostReason(ENOENT), place.path);
+  if (!place.exists && !mayCreate) throw Failure(what, HostError{ENOENT}, place.path);
 
   // What stands under the name is looked at first: only a regular file is
   // ever opened, so no device is opened for reading and no FIFO waited on.
@@ -547,15 +545,15 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, 
     if (S_ISLNK(status.st_mode)) throw Failure(what, kLinkRefused, place.path);
     if (const char* refused = notAFile(status)) throw Failure(what, refused, place.path);
   } else if (errno != ENOENT || !mayCreate) {
-    throw Failure(what, hostReason(errno), place.path);
+    throw Failure(what, HostError{errno}, place.path);
   }
   Descriptor fd(openWaiting(place.directory.get(), place.entry, flags, what, place.path));
   // Whatever took the name's place since it was looked at is refused here.
-  if (::fstat(fd.get(), &status) != 0) throw Failure(what, hostReason(errno), place.path);
+  if (::fstat(fd.get(), &status) != 0) throw Failure(what, HostError{errno}, place.path);
   if (const char* refused = notAFile(status)) throw Failure(what, refused, place.path);
   const int open = ::fcntl(fd.get(), F_GETFL);
   if (open < 0 || ::fcntl(fd.get(), F_SETFL, open & ~O_NONBLOCK) != 0)
-    throw Failure(what, hostReason(errno), place.path);
+    throw Failure(what, HostError{errno}, place.path);
   return std::make_unique<PosixFile>(fd.release(), std::move(text), notice_);
 }
 
@@ -585,7 +583,7 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
     fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
     if (fd >= 0) return true;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
-    if (errno != EWOULDBLOCK) throw Failure(what, hostReason(errno), path);
+    if (errno != EWOULDBLOCK) throw Failure(what, HostError{errno}, path);
     return false;
   });
   return fd;
@@ -600,7 +598,7 @@ void PosixFileSystem::lockWaiting(File& file, const std::string& what, const std
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (locksRefused(error)) return true;
-    if (error != EWOULDBLOCK && error != EINTR) throw Failure(what, hostReason(error), path);
+    if (error != EWOULDBLOCK && error != EINTR) throw Failure(what, HostError{error}, path);
     return false;
   });
 }
@@ -617,7 +615,7 @@ void checkPlace(const Place& place, const std::string& what) {
   struct stat earlier {};
   if (::fstatat(place.directory.get(), place.entry.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return;
-    throw Failure(what, hostReason(errno), place.path);
+    throw Failure(what, HostError{errno}, place.path);
   }
   if (S_ISLNK(earlier.st_mode)) throw Failure(what, kLinkRefused, place.path);
   if (const char* refused = notAFile(earlier)) throw Failure(what, refused, place.path);
@@ -694,7 +692,7 @@ std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
   tell(notice_);
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) throw Failure("current directory", hostReason(errno));
+    if (errno != ERANGE) throw Failure("current directory", HostError{errno});
     buffer.resize(buffer.size() * 2);
   }
   std::vector<std::string> parts;

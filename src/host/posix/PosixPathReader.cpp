@@ -15,8 +15,6 @@ namespace quillbay {
 
 namespace {
 
-HostError hostReason(int error) { return HostError{error}; }
-
 // The size of one read: large enough that a long file takes few system calls.
 constexpr std::size_t kBlock = 64 * 1024;
 
@@ -32,10 +30,10 @@ int openPath(const std::string& path) {
   int fd = openForReading(path);
   if (fd < 0 && errno == ENOENT) {
     const std::string folded = PosixPathReader::foldedPath(path);
-    if (folded.empty()) throw Failure(path, hostReason(ENOENT));
+    if (folded.empty()) throw Failure(path, HostError{ENOENT});
     fd = openForReading(folded);
   }
-  if (fd < 0) throw Failure(path, hostReason(errno));
+  if (fd < 0) throw Failure(path, HostError{errno});
   return fd;
 }
 
@@ -59,7 +57,7 @@ PosixPathReader::PosixPathReader(int fd, std::string name, bool owned)
   }
   if (error != 0) {
     if (owned_) ::close(fd_);
-    throw Failure(name_, hostReason(error));
+    throw Failure(name_, HostError{error});
   }
   block_.resize(kBlock);
 }
@@ -80,7 +78,7 @@ void PosixPathReader::read(const Take& take) {
   for (;;) {
     const ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(name_, hostReason(errno));
+    if (n < 0) throw Failure(name_, HostError{errno});
     if (n == 0 || !take(std::string_view(block_.data(), static_cast<std::size_t>(n)))) return;
   }
 }
