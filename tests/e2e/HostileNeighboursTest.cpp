@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +31,8 @@
 
 #include "ProgramRun.h"
 #include "RunFiles.h"
+#include "SmallDisk.h"
+#include "testing/PosixAcl.h"
 
 namespace quillbay {
 namespace {
@@ -45,31 +45,8 @@ const std::string kEarlier = "an earlier report" + kCrLf;
 const std::string kNoExtensions = "QUILLBAY.DAT is missing ACTIVITY log extension(s)";
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-constexpr const char* kAcl = "system.posix_acl_access";
 
 std::string download(const std::string& name) { return "      * File [" + name + "] sent" + kCrLf; }
-
-// An access ACL as the host stores it: version 2, then tag, permissions and id
-// of each entry, little-endian.
-std::string aclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string bytes;
-  auto put = [&bytes](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return bytes;
-}
-
-std::string attribute(const fs::path& path, const char* name) {
-  char value[256];
-  ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
-  return got < 0 ? "none" : std::string(value, static_cast<std::size_t>(got));
-}
 
 bool isTemporary(const std::string& name) {
   return name.starts_with(".quillbay-") && name.ends_with(".tmp");
@@ -229,24 +206,6 @@ TEST_F(HostileNeighboursTest, WhereLocksAreRefusedTheRunGoesOnAndLeavesNothingBe
   EXPECT_EQ(namesIn(board.path()),
             (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001", "DAILYDL.BBS", "QUILLBAY.ERR"}));
 }
-
-// A small tmpfs mounted for the test's time.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& at, const char* size) : at_(at) {
-    fs::create_directory(at_);
-    const std::string options = std::string("size=") + size;
-    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
 
 TEST_F(HostileNeighboursTest, TheReportThatFilledTheDiskMakesRoomForTheRecord) {
   SmallDisk disk(path("disk"), "1m");

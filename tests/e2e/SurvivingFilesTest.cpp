@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 
 #include "ProgramRun.h"
 #include "RunFiles.h"
+#include "SmallDisk.h"
 
 namespace quillbay {
 namespace {
@@ -312,24 +312,6 @@ TEST(SurvivingFilesTest, RunsInAWorkingDirectoryDeeperThanPathMax) {
                                                      "ACTIVITY.002", "dailydl.bbs"}));
 }
 
-// A small tmpfs mounted for the test's time; needs root, skipped otherwise.
-class SmallDisk {
- public:
-  explicit SmallDisk(const fs::path& at) : at_(at) {
-    fs::create_directory(at_);
-    mounted_ = ::geteuid() == 0 &&
-               ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
-
 // Writes a file until the disk takes no more.
 void fillUp(const fs::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -345,7 +327,7 @@ void fillUp(const fs::path& path) {
 
 TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnItsOwnLine) {
   ScratchDir scratch;
-  SmallDisk disk(scratch.path() / "disk");
+  SmallDisk disk(scratch.path() / "disk", "256k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
   const fs::path board = scratch.path() / "disk";
   put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);

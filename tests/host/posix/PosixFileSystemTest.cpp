@@ -12,7 +12,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +25,7 @@
 
 #include "host/Failure.h"
 #include "host/WaitNotice.h"
+#include "testing/PosixAcl.h"
 
 namespace quillbay {
 namespace {
@@ -38,30 +38,8 @@ std::vector<std::string> hostParts(const std::string& path) {
   return parts;
 }
 
-// An access ACL as the host stores it: version 2, then each entry as tag,
-// permissions and id, little-endian.
-std::string aclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string bytes;
-  auto put = [&bytes](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return bytes;
-}
 enum AclTag : std::uint32_t { UserObj = 1, User = 2, GroupObj = 4, Mask = 16, Other = 32 };
 constexpr std::uint32_t kNoId = 0xffffffff;
-constexpr const char* kAcl = "system.posix_acl_access";
-
-std::string attribute(const std::string& path, const char* name) {
-  char value[256];
-  ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
-  return got < 0 ? "none" : std::string(value, static_cast<std::size_t>(got));
-}
 
 // Runs body in a child process as nobody (uid and gid 65534, no other group);
 // true when it returned true. Needs root.

@@ -1,0 +1,34 @@
+// A small tmpfs mounted for a test's time, for runs that fill their disk.
+#pragma once
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quillbay {
+
+// Mounts a tmpfs of size bytes ("256k", "1m") at at, a directory it makes;
+// mounted() is false where that is not allowed (it needs root).
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& at, const char* size) : at_(at) {
+    std::filesystem::create_directory(at_);
+    const std::string options = std::string("size=") + size;
+    mounted_ = ::geteuid() == 0 &&
+               ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+}  // namespace quillbay
