@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,17 +224,7 @@ TEST_F(HostileNeighboursTest, TheReportThatFilledTheDiskMakesRoomForTheRecord) {
   const std::string older = std::string(4096 - 60 - 2, 'o') + kCrLf;
   write("QUILLBAY.ERR", older);
   write("SPARE", std::string(32 * 1024, 's'));
-  {
-    std::FILE* filler = std::fopen((where / "FILLER").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    std::setvbuf(filler, nullptr, _IONBF, 0);
-    const std::string page(4096, 'f');
-    while (std::fwrite(page.data(), 1, page.size(), filler) == page.size()) {
-    }
-    while (std::fwrite("f", 1, 1, filler) == 1) {
-    }
-    std::fclose(filler);
-  }
+  ASSERT_NO_FATAL_FAILURE(fillUp(where / "FILLER"));
   fs::remove(where / "SPARE");
   const std::set<std::string> names = namesIn(where);
 

@@ -1,9 +1,13 @@
-// A small tmpfs mounted for a test's time, for runs that fill their disk.
+// A small tmpfs mounted for a test's time, and a way to fill it, for runs
+// that meet a full disk.
 #pragma once
 
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -30,5 +34,18 @@ class SmallDisk {
   std::filesystem::path at_;
   bool mounted_ = false;
 };
+
+// Writes a file until the disk takes no more.
+inline void fillUp(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const std::string page(4096, 'f');
+  while (std::fwrite(page.data(), 1, page.size(), file) == page.size()) {
+  }
+  while (std::fwrite("f", 1, 1, file) == 1) {
+  }
+  std::fclose(file);
+}
 
 }  // namespace quillbay

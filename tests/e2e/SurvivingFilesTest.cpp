@@ -312,19 +312,6 @@ TEST(SurvivingFilesTest, RunsInAWorkingDirectoryDeeperThanPathMax) {
                                                      "ACTIVITY.002", "dailydl.bbs"}));
 }
 
-// Writes a file until the disk takes no more.
-void fillUp(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::string page(4096, 'f');
-  while (std::fwrite(page.data(), 1, page.size(), file) == page.size()) {
-  }
-  while (std::fwrite("f", 1, 1, file) == 1) {
-  }
-  std::fclose(file);
-}
-
 TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnItsOwnLine) {
   ScratchDir scratch;
   SmallDisk disk(scratch.path() / "disk", "256k");
@@ -340,7 +327,7 @@ TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnIt
   // needs a page the full disk does not have.
   const std::string olderErrors = std::string(4096 - 60 - 2, 'o') + kCrLf;
   put(board / "QUILLBAY.ERR", olderErrors);
-  fillUp(board / "FILLER");
+  ASSERT_NO_FATAL_FAILURE(fillUp(board / "FILLER"));
   const std::set<std::string> names = namesIn(board);
 
   // The report cannot be written: the LogScan route, whose record may be torn
