@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     owner = BoardOwner::ofWorkingDirectory();
     owner.become();
   } catch (const Failure& failure) {
-    sayError(FailureCause::shortened("quillbay: " + FailureCause::of(failure),
-                                     FailureCause::kLineLimit));
+    sayError(FailureCause::line(failure));
     return RunSequence::kUnrouted;
   }
 
@@ -138,8 +137,7 @@ int main(int argc, char** argv) {
       heldBoard = LogPositions::holdBoard(files);
       cause = LogPositions::unreadable(files);
     } catch (const Failure& failure) {
-      cause = FailureCause::shortened("quillbay: " + FailureCause::of(failure),
-                                      FailureCause::kLineLimit);
+      cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
       PosixSignals::reraise(interrupted.signal());
       return RunSequence::kUnrouted;

@@ -35,6 +35,10 @@ std::string FailureCause::of(const std::exception& failure) {
   return text + shortened(known->reason(), kReasonLimit);
 }
 
+std::string FailureCause::line(const std::exception& failure) {
+  return shortened("quillbay: " + of(failure), kLineLimit);
+}
+
 std::string FailureCause::routed(const std::exception& failure, std::string_view message,
                                  std::string_view note) {
   return shortened("quillbay: " + of(failure) + std::string(note) +

@@ -26,6 +26,9 @@ class FailureCause {
   // "cannot " + the operation, the host path when there is one, the reason; for
   // an exception other than Failure, its what(). Escaped as PrintableText does.
   static std::string of(const std::exception& failure);
+  // The line of a failure that has no route: "quillbay: " + of(failure).
+  // Escaped, no line end.
+  static std::string line(const std::exception& failure);
   // The line of a failure that its route recorded: "quillbay: " + of(failure) +
   // note + " (recorded in QUILLBAY.ERR as "message")". Escaped, no line end.
   static std::string routed(const std::exception& failure, std::string_view message,

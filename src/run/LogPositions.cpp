@@ -34,7 +34,7 @@ std::string LogPositions::unreadable(FileSystem& files) {
     PositionFile::read(files);
     return {};
   } catch (const Failure& failure) {
-    return "quillbay: " + FailureCause::of(failure);
+    return FailureCause::line(failure);
   }
 }
 

@@ -73,8 +73,7 @@ void RunSequence::noteLog(const std::string& name) {
 
 int RunSequence::routeFailure(const std::exception& failure) {
   if (context_.RunPhase == RunPhase::Startup) {
-    say(FailureCause::shortened("quillbay: " + FailureCause::of(failure),
-                                FailureCause::kLineLimit));
+    say(FailureCause::line(failure));
     closeQuietly();
     return kUnrouted;
   }
