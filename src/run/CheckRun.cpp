@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -107,11 +108,12 @@ void CheckRun::steps() {
     checkLog(log, slot);
   }
   if (report) {
-    report->finish(downloads_, time12);
+    report->finish(stats_.downloads, time12);
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
-  tell("a run would finish: " + counted(downloads_, "download") + " in " + counted(logs_, "log"));
+  tell("a run would finish: " + counted(stats_.downloads, "download") + " in " +
+       counted(stats_.logs.size(), "log"));
 }
 
 void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
@@ -189,8 +191,6 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   const ActivityLog::Counts& counts = log.counts();
   tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
        counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
-  downloads_ += counts.downloads;
-  ++logs_;
 }
 
 void CheckRun::note(const LogWalk::Slot& slot, const ActivityLog::Counts& counts) {

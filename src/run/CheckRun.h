@@ -9,7 +9,6 @@
 // about the files it reads go to the errors stream, as in a run.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -89,8 +88,6 @@ class CheckRun {
   std::string item_;  // what is being checked, for the line of its failure
   std::string reportName_;
   std::string currentExtension_;
-  std::uint64_t downloads_ = 0;
-  std::uint64_t logs_ = 0;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental check
   Clock* clock_ = nullptr;
   RunStats stats_;
