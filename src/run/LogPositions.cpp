@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "config/ConfigFile.h"
 #include "host/Failure.h"
@@ -24,8 +25,7 @@ bool sameStart(ActivityLog& log, const LogMark& mark) {
 
 void LogPositions::load() {
   std::optional<PositionFile::Contents> contents = PositionFile::read(files_);
-  found_ = contents.has_value();
-  if (found_) loaded_ = std::move(*contents);
+  if (contents) loaded_ = std::move(*contents);
   settled_ = loaded_.logs;
 }
 

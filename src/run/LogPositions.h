@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,6 @@ class LogPositions {
 
   FileSystem& files_;
   PositionFile::Contents loaded_;
-  bool found_ = false;
   std::vector<LogMark> settled_;
   std::map<std::string, Read> read_;  // by key, the logs this run read
   std::vector<LogMark> marks_;        // this run's, in the order first read
