@@ -577,9 +577,10 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
   // O_NONBLOCK keeps an open of what took a regular file's place (a FIFO)
   // from waiting, and makes an open that breaks another process's lease
   // return at once; the kernel ends the lease after its lease-break time.
-  const auto limit = waits_.lease.count() < 0 ? leaseBreakTime() : waits_.lease;
+  // The system's time is read at the first open, not at every one.
+  if (waits_.lease.count() < 0) waits_.lease = leaseBreakTime();
   int fd = -1;
-  waitFor(limit, "it is held under another process's lease", what, path, [&] {
+  waitFor(waits_.lease, "it is held under another process's lease", what, path, [&] {
     fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
     if (fd >= 0) return true;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
