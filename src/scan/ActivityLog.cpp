@@ -31,7 +31,7 @@ void ActivityLog::restart(const Part& part) {
   counts_ = Counts{};
   counts_.from = part.from;
   counts_.to = part.from;
-  part_ = part;
+  holdUnended_ = part.holdUnended;
 }
 
 void ActivityLog::scan() {
@@ -41,17 +41,16 @@ void ActivityLog::scan() {
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   // Most lines are had from the reader's block; the reader checks the stop at
   // every block it takes, and before it does, the lines examined reach the
-  // counts and the progress in one batch.
+  // counts and the progress in one batch. That batch also leaves `to` where the
+  // data ended, or before a last line held back.
   for (;;) {
     while (const std::optional<std::string_view> line = reader_.readLineInBlock()) examine(*line);
     handOver();
     if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
-    if (part_.holdUnended && reader_.lastLineUnended()) break;
+    if (holdUnended_ && reader_.lastLineUnended()) break;
     examine(line);
   }
-  // Where the data ended, when no line was held back.
-  if (!(part_.holdUnended && reader_.lastLineUnended())) counts_.to = reader_.offset();
   progress_.markDone();
 }
 

@@ -92,7 +92,7 @@ class ActivityLog {
   TextReader reader_;
   EntryMatcher matcher_;
   std::string name_;
-  Part part_;
+  bool holdUnended_ = false;  // of the part being read
   Counts counts_;
   std::uint64_t unshown_ = 0;  // lines examined since the last handOver()
 };
