@@ -67,6 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
     std::abort();
   }
+  // The padded test gives the same verdict, whatever the bytes behind the line.
+  std::unique_ptr<char[]> padded(new char[size + quillbay::EntryMatcher::kMarkerLength]);
+  if (size > 0) std::memcpy(padded.get(), data, size);
+  std::memcpy(padded.get() + size, "      * File", quillbay::EntryMatcher::kMarkerLength);
+  const quillbay::EntryMatcher::Verdict fromPadded =
+      matcher.classifyPadded(std::string_view(padded.get(), size));
+  if (fromPadded.kind != verdict.kind || fromPadded.name.size() != verdict.name.size()) {
+    std::abort();
+  }
   // Nothing is kept between lines: the same line gives the same answer again.
   if (matcher.examine(line) != got) std::abort();
   return 0;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures a whole log scan by the real quillbay binary against grep -c and wc -l
-# over the same generated activity log, for each of three mixes of lines, then
-# the cost of a terminal, the peak resident size for a small and a large log and
-# a finished run of the example board. Builds the Release binaries first; the
-# logs are generated once into the scratch directory and reused.
+# over the same generated activity log, for each of five mixes of lines, then
+# what reading the same logs costs before any line is examined, the cost of a
+# terminal, the peak resident size for a small and a large log, a finished run
+# of the example board and an incremental run. Builds the Release binaries
+# first; the logs are generated once into the scratch directory and reused.
 #
 #   tools/bench.sh            RUNS=7 by default; QUILLBAY_BENCH_DIR=/tmp/quillbay-bench
 #
@@ -30,6 +31,7 @@ echo "== building (Release)"
 quillbay=$root/build/release/quillbay
 make_log=$root/build/bench/bench/make_log
 measure=$root/build/bench/bench/measure
+floor=$root/build/bench/bench/scan_floor
 
 mkdir -p "$scratch"
 
@@ -110,6 +112,28 @@ for mix in "${mixes[@]}"; do
   scanM=$(median "${scanT[@]}")
   printf '%-8s %8.3f %8.3f %9.3f %10s %10s\n' "$mix" "$grepM" "$wcM" "$scanM" \
     "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")"
+done
+
+echo
+echo "== what reading each 256 MiB log costs before a line is examined, median of $runs runs"
+echo "   (seconds; bench/scan_floor.cpp): read, the file read in 64 KiB blocks; lines, and"
+echo "   its CRs counted; rules, and its NUL, Ctrl-Z and lone LF bytes looked for too"
+printf '%-8s %8s %8s %8s %8s %13s\n' mix 'wc -l' read lines rules 'rules x wc -l'
+for mix in "${mixes[@]}"; do
+  dir=$(board 256M "$mix")
+  file=$(log 256M "$mix")
+  cat "$file" >/dev/null
+  wcT=() readT=() linesT=() rulesT=()
+  for ((i = 0; i < runs; i++)); do
+    read -r s _ < <(timed "$dir" 0 wc -l "$file"); wcT+=("$s")
+    read -r s _ < <(timed "$dir" 0 "$floor" read "$file"); readT+=("$s")
+    read -r s _ < <(timed "$dir" 0 "$floor" lines "$file"); linesT+=("$s")
+    read -r s _ < <(timed "$dir" 0 "$floor" rules "$file"); rulesT+=("$s")
+  done
+  wcM=$(median "${wcT[@]}")
+  rulesM=$(median "${rulesT[@]}")
+  printf '%-8s %8.3f %8.3f %8.3f %8.3f %13s\n' "$mix" "$wcM" "$(median "${readT[@]}")" \
+    "$(median "${linesT[@]}")" "$rulesM" "$(ratio "$rulesM" "$wcM")"
 done
 
 echo

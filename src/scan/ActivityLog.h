@@ -76,10 +76,11 @@ class ActivityLog {
 
  private:
   void restart(const Part& part);
-  // Counts and classifies one line.
+  // Counts and classifies one line, as the reader hands it out.
   void examine(std::string_view line) {
+    static_assert(EntryMatcher::kMarkerLength <= TextReader::kLookAhead);
     ++unshown_;
-    const EntryMatcher::Verdict verdict = matcher_.classify(line);
+    const EntryMatcher::Verdict verdict = matcher_.classifyPadded(line);
     if (verdict.kind != EntryMatcher::Kind::Other) take(verdict);
   }
   // Counts a line with the marker; a name goes to the sink after handOver().

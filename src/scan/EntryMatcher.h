@@ -42,10 +42,21 @@ class EntryMatcher {
     }
     return classifyMarked(line);
   }
+  // The marker's length: classifyPadded() reads this many bytes of every line.
+  static constexpr std::size_t kMarkerLength = 12;
+  // classify() for a line whose first kMarkerLength bytes can be read even when
+  // it is shorter. The line's length and its first twelve bytes are weighed in
+  // one test, not one after another: where most lines begin with blanks, the
+  // processor would often guess the second test wrong.
+  Verdict classifyPadded(std::string_view line) const {
+    const bool marked = (line.size() >= kMarkerLength) & (word(line.data()) == kMarkerHead) &
+                        (quarter(line.data() + 8) == kMarkerTail);
+    if (!marked) return {};
+    return classifyMarked(line);
+  }
 
  private:
   static constexpr std::size_t kShortestEntry = 18;
-  static constexpr std::size_t kMarkerLength = 12;
   // The first eight bytes of the marker, "      * ", as the word word() reads.
   static constexpr std::uint64_t kMarkerHead =
       std::bit_cast<std::uint64_t>(std::array<char, 8>{' ', ' ', ' ', ' ', ' ', ' ', '*', ' '});

@@ -25,6 +25,10 @@ class TextReader {
   static constexpr std::size_t kMaxText = 32766;
   // The file is read straight into the reader's block, this much at a time.
   static constexpr std::size_t kBlock = 64 * 1024;
+  // A line read can be read this many bytes from its start, past its end when it
+  // is shorter (bytes of no meaning there): the block and the reader's own text
+  // have that much room behind them.
+  static constexpr std::size_t kLookAhead = 64;
 
   // files and stop must outlive the reader, which checks stop at every block it
   // reads: a run of dropped bytes or a long line cannot keep a stop waiting.
@@ -89,9 +93,9 @@ class TextReader {
   bool lfWithoutCr() const { return sawLf_ && !sawCr_; }
 
  private:
-  // Room behind the block and behind the line for a fixed-length copy of a
-  // short piece that ends near their ends.
-  static constexpr std::size_t kCopySlack = 64;
+  // Room behind the block and behind the line, for the look-ahead and for a
+  // fixed-length copy of a short piece that ends near their ends.
+  static constexpr std::size_t kCopySlack = kLookAhead;
   static constexpr int kEnd = -1;
   static constexpr char kNul = 0;
   static constexpr char kLf = '\n';

@@ -1,5 +1,6 @@
 #include "textio/TextWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/Failure.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr std::uint64_t kTailSearched = 128;
 constexpr std::uint64_t kPlainLimit = 10'000'000;
 constexpr unsigned kZone = 14;
+constexpr std::string_view kZoneOfBlanks = "              ";
+static_assert(kZoneOfBlanks.size() == kZone);
 constexpr std::size_t kSignificant = 7;
 
 }  // namespace
@@ -121,33 +124,40 @@ void TextWriter::writeDueBlocks() {
   keepRest();
 }
 
-void TextWriter::put(char byte) {
-  if (used_ == kBuffer) flushBuffer();
-  buffer_[used_++] = byte;
-  // The column counts bytes of 32 and above since the last CR, modulo 256.
-  unsigned char value = static_cast<unsigned char>(byte);
-  if (value == '\r') {
-    column_ = 0;
-  } else if (value >= 32) {
-    ++column_;
+void TextWriter::put(std::string_view text) {
+  // The buffer is written out when it is full and another byte comes, as a
+  // byte at a time would have it.
+  while (!text.empty()) {
+    if (used_ == kBuffer) flushBuffer();
+    const std::size_t n = std::min(text.size(), kBuffer - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), n);
+    used_ += n;
+    // The column counts bytes of 32 and above since the last CR, modulo 256.
+    for (const char byte : text.substr(0, n)) {
+      const unsigned char value = static_cast<unsigned char>(byte);
+      if (value == '\r') {
+        column_ = 0;
+      } else if (value >= 32) {
+        ++column_;
+      }
+    }
+    text.remove_prefix(n);
   }
 }
 
 void TextWriter::write(std::string_view text) {
   requireOpen();
-  for (char byte : text) put(byte);
+  put(text);
 }
 
 void TextWriter::writeZoned(std::string_view text) {
   write(text);
-  unsigned blanks = kZone - column_ % kZone;
-  for (unsigned i = 0; i < blanks; ++i) put(' ');
+  put(kZoneOfBlanks.substr(0, kZone - column_ % kZone));
 }
 
 void TextWriter::writeLine(std::string_view text) {
   write(text);
-  put('\r');
-  put('\n');
+  put("\r\n");
 }
 
 void TextWriter::writeNumber(std::uint64_t count) { write(numberText(count)); }

@@ -74,7 +74,8 @@ class TextWriter {
   static std::string numberText(std::uint64_t count);
 
  private:
-  void put(char byte);
+  // Appends text to the buffer, keeping the column.
+  void put(std::string_view text);
   void flushBuffer();
   // Writes what the buffer holds and empties it; when the write fails, closes
   // file before the failure goes on.

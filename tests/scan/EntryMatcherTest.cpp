@@ -59,6 +59,8 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
       {"______*_Fil", 11, '-', nullptr},
       {"______*_FILE_[GAMES.ZIP]", 24, '-', nullptr},
   };
+  const std::string marker = blanks("______*_File");
+  ASSERT_EQ(marker.size(), EntryMatcher::kMarkerLength);
   for (const Case& c : cases) {
     const std::string line = blanks(c.line);
     SCOPED_TRACE(line);
@@ -66,6 +68,13 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
     const std::optional<std::string_view> name = matcher.examine(line);
     const EntryMatcher::Verdict verdict = matcher.classify(line);
     EXPECT_EQ("-EUN"[static_cast<int>(verdict.kind)], c.kind);
+    // The padded test reads twelve bytes whatever the length; behind a line
+    // that is a piece of the marker they complete it, which must not count.
+    std::string padded = line + marker.substr(std::min(line.size(), marker.size()));
+    const EntryMatcher::Verdict fromPadded =
+        matcher.classifyPadded(std::string_view(padded.data(), line.size()));
+    EXPECT_EQ(fromPadded.kind, verdict.kind);
+    EXPECT_EQ(fromPadded.name, verdict.name);
     if (c.name == nullptr) {
       EXPECT_FALSE(name.has_value()) << "got " << *name;
     } else {
