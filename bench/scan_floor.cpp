@@ -38,7 +38,8 @@ std::uint64_t countLineEnds(const unsigned char* bytes, std::size_t n) {
   std::size_t i = 0;
   for (; i + kLane <= n; i += kLane) {
     unsigned char lane = 0;
-    for (std::size_t k = 0; k < kLane; ++k) lane = static_cast<unsigned char>(lane + (bytes[i + k] == kCr));
+    for (std::size_t k = 0; k < kLane; ++k)
+      lane = static_cast<unsigned char>(lane + (bytes[i + k] == kCr));
     total += lane;
   }
   for (; i < n; ++i) total += bytes[i] == kCr;
@@ -111,7 +112,6 @@ int main(int argc, char** argv) {
   }
   ::close(fd);
   std::printf("%llu bytes, %llu CRs%s\n", static_cast<unsigned long long>(counts.bytes),
-              static_cast<unsigned long long>(counts.lineEnds),
-              counts.rare ? ", rare bytes" : "");
+              static_cast<unsigned long long>(counts.lineEnds), counts.rare ? ", rare bytes" : "");
   return 0;
 }

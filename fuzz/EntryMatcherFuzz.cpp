@@ -3,6 +3,7 @@
 // ending at 36 down to 27, the rightmost "]" from 27 down to 18, "[" at 14. The
 // line lives in a buffer of exactly its own size, so a read past its end is
 // caught by AddressSanitizer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,10 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
     std::abort();
   }
-  // The padded test gives the same verdict, whatever the bytes behind the line.
-  std::unique_ptr<char[]> padded(new char[size + quillbay::EntryMatcher::kMarkerLength]);
+  // The padded test gives the same verdict whatever lies behind the line, here
+  // the bytes that would make a marker, an upload or an entry of it.
+  constexpr std::size_t kAhead = quillbay::EntryMatcher::kLookAhead;
+  constexpr std::string_view kTrap = "      * File [GAMES.ZIP]xUPLOADED]]]]";
+  static_assert(kTrap.size() >= kAhead);
+  std::unique_ptr<char[]> padded(new char[size + kAhead]);
   if (size > 0) std::memcpy(padded.get(), data, size);
-  std::memcpy(padded.get() + size, "      * File", quillbay::EntryMatcher::kMarkerLength);
+  const std::size_t skip = std::min(size, kAhead);
+  std::memcpy(padded.get() + size, kTrap.data() + skip, kAhead - skip);
+  std::memset(padded.get() + size + kAhead - skip, ']', skip);
   const quillbay::EntryMatcher::Verdict fromPadded =
       matcher.classifyPadded(std::string_view(padded.get(), size));
   if (fromPadded.kind != verdict.kind || fromPadded.name.size() != verdict.name.size()) {

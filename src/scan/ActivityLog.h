@@ -78,7 +78,7 @@ class ActivityLog {
   void restart(const Part& part);
   // Counts and classifies one line, as the reader hands it out.
   void examine(std::string_view line) {
-    static_assert(EntryMatcher::kMarkerLength <= TextReader::kLookAhead);
+    static_assert(EntryMatcher::kLookAhead <= TextReader::kLookAhead);
     ++unshown_;
     const EntryMatcher::Verdict verdict = matcher_.classifyPadded(line);
     if (verdict.kind != EntryMatcher::Kind::Other) take(verdict);

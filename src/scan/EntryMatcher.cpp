@@ -17,22 +17,27 @@ constexpr std::size_t kOpenBracket = 14;
 
 }  // namespace
 
-EntryMatcher::Verdict EntryMatcher::classifyMarked(std::string_view line) const {
-  if (line.size() < kShortestEntry) return {Kind::NearMiss, {}};
+EntryMatcher::Verdict EntryMatcher::classifyMarked(const char* bytes, std::size_t size) const {
+  if (size < kShortestEntry) return {Kind::NearMiss, {}};
 
   // "UPLOADED" ending anywhere from 27 to 36 marks an upload; a window that
-  // would run past the line is not compared.
+  // would run past the line does not count. All ten are compared, without a
+  // branch between them.
+  static_assert(kLastUploadEnd <= kLookAhead);
   const std::uint64_t upload = word(kUploadWord.data());
-  const std::size_t lastEnd = std::min(kLastUploadEnd, line.size());
-  for (std::size_t end = kFirstUploadEnd; end <= lastEnd; ++end) {
-    if (word(line.data() + end - kUploadWord.size()) == upload) return {Kind::Upload, {}};
+  bool uploaded = false;
+  for (std::size_t end = kFirstUploadEnd; end <= kLastUploadEnd; ++end) {
+    uploaded |= (end <= size) & (word(bytes + end - kUploadWord.size()) == upload);
   }
+  if (uploaded) return {Kind::Upload, {}};
 
-  // The rightmost "]" from 27 down to 18 closes the name.
-  for (std::size_t close = kLastBracket; close >= kFirstBracket; --close) {
-    if (close > line.size() || line[close - 1] != ']') continue;
-    if (line[kOpenBracket - 1] != '[') return {Kind::NearMiss, {}};
-    return {Kind::Entry, line.substr(kOpenBracket, close - kOpenBracket - 1)};
+  // The rightmost "]" from 27 down to 18 closes the name opened by the "[" at
+  // 14; without that "[" no "]" makes an entry.
+  if (bytes[kOpenBracket - 1] != '[') return {Kind::NearMiss, {}};
+  for (std::size_t close = std::min(kLastBracket, size); close >= kFirstBracket; --close) {
+    if (bytes[close - 1] == ']') {
+      return {Kind::Entry, std::string_view(bytes + kOpenBracket, close - kOpenBracket - 1)};
+    }
   }
   return {Kind::NearMiss, {}};
 }

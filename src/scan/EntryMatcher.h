@@ -5,6 +5,7 @@
 // "UPLOADED" test) or a near miss (every other reason).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -40,23 +41,34 @@ class EntryMatcher {
         quarter(line.data() + 8) != kMarkerTail) {
       return {};
     }
-    return classifyMarked(line);
+    // The tests after the marker read a fixed stretch of the line, so a line
+    // shorter than that is looked at in a copy with room behind it.
+    char padded[kLookAhead] = {};
+    std::memcpy(padded, line.data(), std::min(line.size(), kLookAhead));
+    Verdict verdict = classifyMarked(padded, line.size());
+    if (verdict.kind == Kind::Entry) {
+      verdict.name =
+          line.substr(static_cast<std::size_t>(verdict.name.data() - padded), verdict.name.size());
+    }
+    return verdict;
   }
-  // The marker's length: classifyPadded() reads this many bytes of every line.
-  static constexpr std::size_t kMarkerLength = 12;
-  // classify() for a line whose first kMarkerLength bytes can be read even when
-  // it is shorter. The line's length and its first twelve bytes are weighed in
-  // one test, not one after another: where most lines begin with blanks, the
-  // processor would often guess the second test wrong.
+  // The bytes from a line's start that classifyPadded() may read.
+  static constexpr std::size_t kLookAhead = 36;
+  // classify() for a line whose first kLookAhead bytes can be read even when it
+  // is shorter (what lies past its end does not count). The line's length and
+  // its first twelve bytes are weighed in one test, not one after another:
+  // where most lines begin with blanks, the processor would often guess the
+  // second test wrong.
   Verdict classifyPadded(std::string_view line) const {
     const bool marked = (line.size() >= kMarkerLength) & (word(line.data()) == kMarkerHead) &
                         (quarter(line.data() + 8) == kMarkerTail);
     if (!marked) return {};
-    return classifyMarked(line);
+    return classifyMarked(line.data(), line.size());
   }
 
  private:
   static constexpr std::size_t kShortestEntry = 18;
+  static constexpr std::size_t kMarkerLength = 12;
   // The first eight bytes of the marker, "      * ", as the word word() reads.
   static constexpr std::uint64_t kMarkerHead =
       std::bit_cast<std::uint64_t>(std::array<char, 8>{' ', ' ', ' ', ' ', ' ', ' ', '*', ' '});
@@ -75,9 +87,10 @@ class EntryMatcher {
     std::memcpy(&value, bytes, sizeof value);
     return value;
   }
-  // The rest of the tests for a line of 12 bytes or more that begins with the
-  // marker "      * File".
-  Verdict classifyMarked(std::string_view line) const;
+  // The rest of the tests for a line of size bytes, 12 or more, that begins
+  // with the marker "      * File" at bytes, which can be read for kLookAhead
+  // bytes.
+  Verdict classifyMarked(const char* bytes, std::size_t size) const;
 };
 
 }  // namespace quillbay

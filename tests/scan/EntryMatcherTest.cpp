@@ -53,14 +53,17 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
       {"______*_File__[GAMES.ZIP]_xxxxxxxxxxxxxxxxxxxx", 46, 'N', nullptr},
       // A window that would run past the end of the line is not compared.
       {"______*_File_[GAMES.ZIP]_xxxUPLOADE", 35, 'E', "GAMES.ZIP"},
+      {"______*_File_[GAMES.ZIP_UPLOADE", 31, 'N', nullptr},
+      {"______*_File_[GAMES.ZIP", 23, 'N', nullptr},
+      {"______*_File_[ABC", 17, 'N', nullptr},
       {"", 0, '-', nullptr},
       // The marker alone is a near miss; a piece of it is no marker line.
       {"______*_File", 12, 'N', nullptr},
       {"______*_Fil", 11, '-', nullptr},
       {"______*_FILE_[GAMES.ZIP]", 24, '-', nullptr},
   };
-  const std::string marker = blanks("______*_File");
-  ASSERT_EQ(marker.size(), EntryMatcher::kMarkerLength);
+  const std::string traps[] = {blanks("______*_File_["), blanks("______*_File_[GAMES.ZIP_UPLOADED"),
+                               blanks("______*_File_[GAMES.ZIP]_xxxUPLOADED")};
   for (const Case& c : cases) {
     const std::string line = blanks(c.line);
     SCOPED_TRACE(line);
@@ -68,13 +71,17 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
     const std::optional<std::string_view> name = matcher.examine(line);
     const EntryMatcher::Verdict verdict = matcher.classify(line);
     EXPECT_EQ("-EUN"[static_cast<int>(verdict.kind)], c.kind);
-    // The padded test reads twelve bytes whatever the length; behind a line
-    // that is a piece of the marker they complete it, which must not count.
-    std::string padded = line + marker.substr(std::min(line.size(), marker.size()));
-    const EntryMatcher::Verdict fromPadded =
-        matcher.classifyPadded(std::string_view(padded.data(), line.size()));
-    EXPECT_EQ(fromPadded.kind, verdict.kind);
-    EXPECT_EQ(fromPadded.name, verdict.name);
+    // The padded test reads a fixed stretch whatever the length. Behind the
+    // line lie bytes that would change the verdict if they counted: the rest
+    // of the marker, the end of an "UPLOADED", closing brackets.
+    for (const std::string& trap : traps) {
+      std::string padded = line + trap.substr(std::min(line.size(), trap.size()));
+      padded.resize(line.size() + EntryMatcher::kLookAhead, ']');
+      const EntryMatcher::Verdict fromPadded =
+          matcher.classifyPadded(std::string_view(padded.data(), line.size()));
+      EXPECT_EQ(fromPadded.kind, verdict.kind) << "behind it: " << padded.substr(line.size());
+      EXPECT_EQ(fromPadded.name, verdict.name);
+    }
     if (c.name == nullptr) {
       EXPECT_FALSE(name.has_value()) << "got " << *name;
     } else {
