@@ -60,9 +60,10 @@ class EntryMatcher {
   // where most lines begin with blanks, the processor would often guess the
   // second test wrong.
   Verdict classifyPadded(std::string_view line) const {
-    const bool marked = (line.size() >= kMarkerLength) & (word(line.data()) == kMarkerHead) &
-                        (quarter(line.data() + 8) == kMarkerTail);
-    if (!marked) return {};
+    const std::uint64_t differs = (word(line.data()) ^ kMarkerHead) |
+                                  (quarter(line.data() + 8) ^ kMarkerTail) |
+                                  std::uint64_t{line.size() < kMarkerLength};
+    if (differs != 0) return {};
     return classifyMarked(line.data(), line.size());
   }
 
