@@ -171,8 +171,13 @@ TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
   const std::string mask = unitSetting(unit, "UMask");
   ASSERT_EQ(mask, "0077");
 
-  // Not under /tmp, which the sandbox replaces.
-  std::string pattern = (fs::path(QUILLBAY_BUILD_DIR) / "sandbox.XXXXXX").string();
+  // Not under /tmp, which the sandbox replaces with a private one, as the unit
+  // does: a board there is out of the service's reach.
+  const fs::path build = fs::canonical(QUILLBAY_BUILD_DIR);
+  if (build.string().starts_with("/tmp/")) {
+    GTEST_SKIP() << "the build tree " << build << " lies under /tmp, which the sandbox replaces";
+  }
+  std::string pattern = (build / "sandbox.XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path boards = pattern;
   struct Removed {
