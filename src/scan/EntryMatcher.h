@@ -26,8 +26,6 @@ class EntryMatcher {
   // The downloaded file's name (a view into line) when the line is a download
   // entry; nothing otherwise. Reads nothing beyond the line and keeps nothing.
   std::optional<std::string_view> examine(std::string_view line) const {
-    // Most lines are turned away by their first eight bytes, read as one word.
-    if (line.size() < kShortestEntry || word(line.data()) != kMarkerHead) return std::nullopt;
     const Verdict verdict = classify(line);
     if (verdict.kind != Kind::Entry) return std::nullopt;
     return verdict.name;
