@@ -37,26 +37,18 @@ ProgressLine::ProgressLine(Screen& screen, Kind kind)
     : screen_(screen), kind_(kind), row_(rowOf(kind)) {}
 
 void ProgressLine::show(std::string_view name) {
-  switch (kind_) {
-    case Kind::Config:
-    case Kind::Log: {
-      std::string label = "Reading ";
-      label += name;
-      screen_.setColour(1, 7);
-      screen_.moveTo(row(), kLabelColumn);
-      screen_.write(label);
-      break;
-    }
-    case Kind::Report: {
-      std::string label = "Writing ";
-      label += name;
-      screen_.setColour(0, 7);
-      screen_.moveTo(row(), kReportTabFrom);
-      screen_.tabTo(reportLabelColumn(label.size()));
-      screen_.write(label);
-      break;
-    }
+  const bool report = kind_ == Kind::Report;
+  std::string label = report ? "Writing " : "Reading ";
+  label += name;
+  if (report) {
+    screen_.setColour(0, 7);
+    screen_.moveTo(row(), kReportTabFrom);
+    screen_.tabTo(reportLabelColumn(label.size()));
+  } else {
+    screen_.setColour(1, 7);
+    screen_.moveTo(row(), kLabelColumn);
   }
+  screen_.write(label);
   screen_.setColour(1, 7);
   screen_.moveTo(row(), kBracketColumn);
   screen_.writeLine("( )");
