@@ -1,6 +1,7 @@
 #include "run/LineEndWarning.h"
 
 #include "host/Failure.h"
+#include "run/RunWarning.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -33,7 +34,7 @@ std::string LineEndWarning::once(std::string_view name) {
     // found, the warning names it as the system does.
   }
   if (!warned_.insert(dosName).second) return {};
-  return "quillbay: warning: " + dosName + " (" + hostPath +
+  return std::string(RunWarning::kPrefix) + dosName + " (" + hostPath +
          ") has LF line ends and no CR; its lines end only at a CR, so convert it with: "
          "sed -i 's/\\r*$/\\r/' " +
          shellWord(hostPath);

@@ -7,6 +7,7 @@
 #include "config/ConfigFile.h"
 #include "host/Failure.h"
 #include "run/FailureCause.h"
+#include "run/RunWarning.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -130,7 +131,7 @@ std::string LogPositions::commit(ReportWriter& report, const DosName& reportName
   try {
     PositionFile::write(files_, done);
   } catch (const Failure& failure) {
-    return "quillbay: warning: " + failure.operation() + " failed (" + failure.reason() +
+    return std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
            "); the next incremental run takes the positions from its pending lines";
   }
   return {};

@@ -9,7 +9,7 @@ namespace quillbay {
 
 namespace {
 
-const std::string kWarning = "quillbay: warning: ";
+const std::string kWarning(RunWarning::kPrefix);
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 

@@ -16,6 +16,9 @@ namespace quillbay {
 
 class RunWarning {
  public:
+  // How every warning line of the run and the check begins.
+  static constexpr std::string_view kPrefix = "quillbay: warning: ";
+
   // Names the fields after the last slot, which the run ignores; empty when
   // there is none.
   static std::string ignoredFields(const ConfigFile::Ignored& ignored);
