@@ -180,7 +180,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
-    note(slot, log.counts());
+    stats_.addLog(files_, slot.extension, slot.name, log.counts());
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
@@ -191,11 +191,6 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   const ActivityLog::Counts& counts = log.counts();
   tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
        counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
-}
-
-void CheckRun::note(const LogWalk::Slot& slot, const ActivityLog::Counts& counts) {
-  stats_.logs.push_back(RunStats::Log::of(files_, slot.extension, slot.name, counts));
-  stats_.downloads += counts.downloads;
 }
 
 std::string CheckRun::both(const std::string& name) {

@@ -76,8 +76,6 @@ class CheckRun {
   void warn(const std::string& line);
   // The line-end warning for name, when lfWithoutCr and not given before.
   void warnAboutLineEnds(bool lfWithoutCr, std::string_view name);
-  // Adds a scanned log's figures to the stats.
-  void note(const LogWalk::Slot& slot, const ActivityLog::Counts& counts);
 
   FileSystem& files_;
   StopFlag& stop_;

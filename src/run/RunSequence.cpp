@@ -65,9 +65,7 @@ void RunSequence::noteOpenLog() {
 }
 
 void RunSequence::noteLog(const std::string& name) {
-  const ActivityLog::Counts& counts = log_.counts();
-  stats_.logs.push_back(RunStats::Log::of(files_, context_.CurrentExtension, name, counts));
-  stats_.downloads += counts.downloads;
+  stats_.addLog(files_, context_.CurrentExtension, name, log_.counts());
   logNoted_ = true;
 }
 

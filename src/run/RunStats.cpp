@@ -1,12 +1,14 @@
 #include "run/RunStats.h"
 
+#include <utility>
+
 #include "host/Failure.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
 
-RunStats::Log RunStats::Log::of(FileSystem& files, const std::string& extension,
-                                const std::string& name, const ActivityLog::Counts& counts) {
+void RunStats::addLog(FileSystem& files, const std::string& extension, const std::string& name,
+                      const ActivityLog::Counts& counts) {
   Log log;
   log.extension = extension;
   log.dosName = name;
@@ -22,7 +24,8 @@ RunStats::Log RunStats::Log::of(FileSystem& files, const std::string& extension,
   log.downloads = counts.downloads;
   log.uploads = counts.uploads;
   log.nearMisses = counts.nearMisses;
-  return log;
+  logs.push_back(std::move(log));
+  downloads += counts.downloads;
 }
 
 }  // namespace quillbay

@@ -23,13 +23,13 @@ struct RunStats {
     std::uint64_t downloads = 0;
     std::uint64_t uploads = 0;
     std::uint64_t nearMisses = 0;
-
-    // The figures of a log's scan; name as the system gives it. The DOS name
-    // and the host path are looked up; one that cannot be found stays as given
-    // (the name) or empty (the path). Never raises a Failure.
-    static Log of(FileSystem& files, const std::string& extension, const std::string& name,
-                  const ActivityLog::Counts& counts);
   };
+
+  // Adds the figures of a log's scan to logs and downloads; name as the system
+  // gives it. The DOS name and the host path are looked up; one that cannot be
+  // found stays as given (the name) or empty (the path). Never raises a Failure.
+  void addLog(FileSystem& files, const std::string& extension, const std::string& name,
+              const ActivityLog::Counts& counts);
 
   int status = 0;
   std::uint64_t downloads = 0;
