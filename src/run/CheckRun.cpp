@@ -39,14 +39,14 @@ void CheckRun::setIncremental(bool incremental) {
 int CheckRun::run() {
   if (positions_) {
     // A damaged QUILLBAY.POS stops a run before it reads anything.
-    if (const std::string cause = LogPositions::unreadable(files_); !cause.empty()) {
-      out_.flush();
-      errors_ << PrintableText::escape(cause) << '\n' << std::flush;
+    try {
+      positions_->load();
+    } catch (const Failure& failure) {
+      warn(FailureCause::line(failure));
       return 2;
     }
   }
   try {
-    if (positions_) positions_->load();
     if (!tryErrorLog()) return 1;
     steps();
     return 0;
