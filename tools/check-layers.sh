@@ -55,15 +55,9 @@ reach() {
   echo "${!seen[@]}"
 }
 
-# layerOf INCLUDE: the folder of the layer that holds the included file, the
-# longest layer folder that is a prefix of its directory; empty when none.
-layerOf() {
-  local dir=${1%/*} best=""
-  [[ $1 == */* ]] || return 0
-  for folder in "${!nameOf[@]}"; do
-    if [[ $dir == "$folder" ]] && ((${#folder} > ${#best})); then best=$folder; fi
-  done
-  echo "$best"
+# includes FILE: what FILE includes in quotes, one a line.
+includes() {
+  sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"
 }
 
 faults=0
@@ -77,14 +71,15 @@ for folder in $(printf '%s\n' "${!nameOf[@]}" | sort); do
   allowed=" $(reach "$name") "
   for file in "$src/$folder"/*.h "$src/$folder"/*.cpp; do
     [[ -e $file ]] || continue
+    shown="src/$folder/${file##*/}"
     while IFS= read -r included; do
-      shown="src/$folder/${file##*/}"
       if [[ $included == testing/* ]]; then
         fault "$shown includes $included: the test doubles are for tests only"
         continue
       fi
-      target=$(layerOf "$included")
-      [[ -n $target && $target != "$folder" ]] || continue
+      # The layer whose folder holds the included file, if any.
+      target=${included%/*}
+      [[ $included == */* && $target != "$folder" && -n ${nameOf[$target]:-} ]] || continue
       other=${nameOf[$target]}
       [[ $allowed == *" $other "* ]] && continue
       if [[ " $(reach "$other") " == *" $name "* ]]; then
@@ -92,7 +87,7 @@ for folder in $(printf '%s\n' "${!nameOf[@]}" | sort); do
       else
         fault "$shown includes $included: $name does not declare $other among its DEPENDS"
       fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(includes "$file")
   done
 done
 
@@ -102,7 +97,7 @@ for file in "$src"/*.cpp; do
   while IFS= read -r included; do
     [[ $included == testing/* ]] &&
       fault "src/${file##*/} includes $included: the test doubles are for tests only"
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(includes "$file")
 done
 
 ((faults == 0)) || exit 1
