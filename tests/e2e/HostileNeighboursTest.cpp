@@ -117,9 +117,6 @@ class HostileNeighboursTest : public ::testing::Test {
   // The board directory open to everyone, as a shared directory is; it stays
   // root's, so root works as root.
   void openToAll() const { fs::permissions(board.path(), fs::perms::all); }
-  bool haveStrace() const {
-    return ProgramRun::of({"strace", "-o", "/dev/null", "true"}, ".").status == 0;
-  }
 
   ScratchDir board;
 };
@@ -177,7 +174,7 @@ TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAS
 }
 
 TEST_F(HostileNeighboursTest, WhereLocksAreRefusedTheRunGoesOnAndLeavesNothingBehind) {
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!straceMayTrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
   // Every flock(2) fails with ENOLCK, as on a network file system without its
   // lock service.
   const std::vector<std::string> refusingLocks{"env",          "ASAN_OPTIONS=detect_leaks=0",
@@ -350,7 +347,7 @@ TEST_F(HostileNeighboursTest, AStopEndsTheWaitOnALeaseThatIsNeverGivenUp) {
 }
 
 TEST_F(HostileNeighboursTest, ALogThatIsADeviceOrAFifoIsRefusedWithoutBeingOpened) {
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!straceMayTrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
   int master = -1;
   int slave = -1;
   char terminal[128];

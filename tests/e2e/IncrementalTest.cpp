@@ -65,7 +65,7 @@ class IncrementalTest : public ::testing::Test {
 // file flushes and renames of the new QUILLBAY.POS with its pending lines, of
 // the report and of QUILLBAY.POS without them.
 TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
-  if (!have({"strace", "-o", "/dev/null", "true"})) {
+  if (!straceMayTrace()) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
   }
   const std::vector<std::string> kills{"fsync:when=1", "renameat:when=1", "fsync:when=2",

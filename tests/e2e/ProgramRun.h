@@ -117,4 +117,9 @@ struct ProgramRun {
   }
 };
 
+// Whether strace is installed and may trace here.
+inline bool straceMayTrace() {
+  return ProgramRun::of({"strace", "-o", "/dev/null", "true"}, ".").status == 0;
+}
+
 }  // namespace quillbay

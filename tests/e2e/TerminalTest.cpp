@@ -277,7 +277,7 @@ TEST_F(TerminalTest, CtrlZDuringTheHoldGivesTheSettingsBackAndAKeyAfterFgEndsThe
 TEST_F(TerminalTest, WhileAReadWaitsThePaneShowsItsProgressLine) {
   // Every read of the two files is held back 0.8 s by strace, as a slow or
   // network drive holds it.
-  if (ProgramRun::of({"strace", "-o", "/dev/null", "true"}, ".").status != 0) {
+  if (!straceMayTrace()) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
   }
   const std::string board = fs::canonical(scratch.path()).string();
