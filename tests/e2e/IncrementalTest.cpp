@@ -269,7 +269,7 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
               (std::set<std::string>{"ACTIVITY.001", "QUILLBAY.DAT", "QUILLBAY.POS"}));
   }
   // Nor is the terminal touched.
-  PtyRun onTerminal(QUILLBAY_BINARY, board.path(), {}, false, {"--incremental"});
+  PtyRun onTerminal(QUILLBAY_BINARY, board.path(), {.arguments = {"--incremental"}});
   ASSERT_TRUE(onTerminal.started());
   EXPECT_EQ(onTerminal.waitExit(std::chrono::seconds(10)), 2);
   EXPECT_EQ(onTerminal.output(), "");

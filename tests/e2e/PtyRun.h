@@ -25,20 +25,25 @@
 
 namespace quillbay {
 
+// How a PtyRun starts its program.
+struct PtyStart {
+  // What follows the program's name.
+  std::vector<std::string> arguments = {};
+  // Extra NAME=value entries, over the test's own environment with TERM=xterm.
+  std::vector<std::string> environment = {};
+  // The terminal's output is stopped by a Ctrl-S typed before the program starts.
+  bool outputStopped = false;
+  // The program runs in a session of its own with the terminal as its
+  // controlling terminal, so that the keys that make signals (Ctrl-C, Ctrl-\)
+  // make them; a stop there is no stop, as in any orphaned process group.
+  bool controlling = false;
+};
+
 class PtyRun {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // environment: extra NAME=value entries, over the test's own environment
-  // with TERM=xterm. outputStopped: the terminal's output is stopped by a
-  // Ctrl-S typed before the program starts. arguments follow the program's name.
-  // controlling: the program runs in a session of its own with the terminal as
-  // its controlling terminal, so that the keys that make signals (Ctrl-C,
-  // Ctrl-\) make them; a stop there is no stop, as in any orphaned process
-  // group.
-  PtyRun(const std::string& program, const std::filesystem::path& directory,
-         const std::vector<std::string>& environment = {}, bool outputStopped = false,
-         std::vector<std::string> arguments = {}, bool controlling = false) {
+  PtyRun(const std::string& program, const std::filesystem::path& directory, PtyStart start = {}) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
@@ -52,13 +57,13 @@ class PtyRun {
     modes.c_iflag |= IXON;  // Ctrl-S written by the test stops the output
     ::tcsetattr(slave, TCSANOW, &modes);
     startModes_ = modes;
-    if (outputStopped) {
-      type('\x13');
+    if (start.outputStopped) {
+      stopOutput();
       // The terminal takes the key in its own time.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
-    std::vector<std::string> entries = environment;
+    std::vector<std::string> entries = start.environment;
     entries.emplace_back("TERM=xterm");
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string_view entry(*e);
@@ -73,7 +78,7 @@ class PtyRun {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string slaveName = ::ptsname(master_);
-    if (controlling) {
+    if (start.controlling) {
       // Opened again in the new session, it becomes its controlling terminal.
       posix_spawn_file_actions_addclose(&actions, slave);
       posix_spawn_file_actions_addopen(&actions, 0, slaveName.c_str(), O_RDWR, 0);
@@ -85,15 +90,16 @@ class PtyRun {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addclose(&actions, master_);
-    if (!controlling) posix_spawn_file_actions_addclose(&actions, slave);
+    if (!start.controlling) posix_spawn_file_actions_addclose(&actions, slave);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, controlling ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             start.controlling ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    arguments.insert(arguments.begin(), program);
+    start.arguments.insert(start.arguments.begin(), program);
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : start.arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     if (::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
       pid_ = -1;
@@ -140,8 +146,8 @@ class PtyRun {
   }
 
   // Ctrl-S and Ctrl-Q typed at the terminal: its output stops and goes on.
-  void stopOutput() { type('\x13'); }
-  void resumeOutput() { type('\x11'); }
+  void stopOutput() { typeKeys("\x13"); }
+  void resumeOutput() { typeKeys("\x11"); }
   // Keys typed at once, as a paste arrives.
   void typeKeys(std::string_view keys) {
     if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
@@ -226,9 +232,6 @@ class PtyRun {
   }
 
  private:
-  void type(char byte) {
-    if (::write(master_, &byte, 1) != 1) return;
-  }
   void collect() {
     char buffer[4096];
     for (;;) {

@@ -77,7 +77,7 @@ TEST_F(TerminalMannersTest, WhereNobodySeesTheScreenNothingIsPaintedAndNothingHe
     SCOPED_TRACE(term);
     fs::remove(scratch.path() / "TODAY.BBS");
     const auto start = PtyRun::Clock::now();
-    PtyRun run(QUILLBAY_BINARY, scratch.path(), {term});
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {.environment = {term}});
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.waitExit(5s), std::optional<int>(0));
     EXPECT_LT(Seconds(PtyRun::Clock::now() - start).count(), 0.5);
@@ -88,7 +88,7 @@ TEST_F(TerminalMannersTest, WhereNobodySeesTheScreenNothingIsPaintedAndNothingHe
 
 TEST_F(TerminalMannersTest, ATerminalThatTakesNoOutputIsGivenUpAndTheRunFinishes) {
   const auto start = PtyRun::Clock::now();
-  PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, true);
+  PtyRun run(QUILLBAY_BINARY, scratch.path(), {.outputStopped = true});
   ASSERT_TRUE(run.started());
   const std::optional<int> status = run.waitExit(5s);
   const double took = Seconds(PtyRun::Clock::now() - start).count();
@@ -118,7 +118,7 @@ TEST_F(TerminalMannersTest, NoColorGivesTheSameScreenWithoutColour) {
   } cases[] = {{"NO_COLOR=1", false}, {"NO_COLOR=", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
-    PtyRun run(QUILLBAY_BINARY, scratch.path(), {c.environment});
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {.environment = {c.environment}});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitForOutput("Writing TODAY.BBS", 5s));
     ASSERT_TRUE(run.waitForOutput("QUILLBAY  version " QUILLBAY_VERSION, 5s));
@@ -151,7 +151,7 @@ TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(scratch.path() / "TODAY.BBS");
-    PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, false, {}, true);
+    PtyRun run(QUILLBAY_BINARY, scratch.path(), {.controlling = true});
     intoTheHold(run);
     // Meanwhile: no line editing and no echo; signals and flow control as they were.
     const termios during = run.modes();
@@ -175,7 +175,7 @@ TEST_F(TerminalMannersTest, AKeyEndsTheHoldsAtOnceAndNoKeyReachesTheShell) {
 }
 
 TEST_F(TerminalMannersTest, CtrlDIsNoKeyAndAKeyEndsTheFarewell) {
-  PtyRun run(QUILLBAY_BINARY, scratch.path(), {}, false, {}, true);
+  PtyRun run(QUILLBAY_BINARY, scratch.path(), {.controlling = true});
   const auto start = PtyRun::Clock::now();
   intoTheHold(run);
   run.typeKeys("\x04");

@@ -192,7 +192,7 @@ TEST_F(ViewTest, StopSignalAtAPauseEndsThePromptsLine) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     const ScratchDir dir;
     std::ofstream(dir.path() / "PAUSE.BBS", std::ios::binary) << "one\r\n@PAUSE@two\r\n";
-    PtyRun run(QUILLBAY_VIEW_BINARY, dir.path(), {}, false, {"PAUSE.BBS"});
+    PtyRun run(QUILLBAY_VIEW_BINARY, dir.path(), {.arguments = {"PAUSE.BBS"}});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitForOutput("[Press a key to continue]", 5s)) << run.output();
     // The prompt is sent just before the keyboard is set up for one key.
