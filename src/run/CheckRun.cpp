@@ -37,16 +37,16 @@ void CheckRun::setIncremental(bool incremental) {
 }
 
 int CheckRun::run() {
-  if (positions_) {
-    // A damaged QUILLBAY.POS stops a run before it reads anything.
-    try {
-      positions_->load();
-    } catch (const Failure& failure) {
-      warn(FailureCause::line(failure));
-      return 2;
-    }
-  }
   try {
+    if (positions_) {
+      // A damaged QUILLBAY.POS stops a run before it reads anything.
+      try {
+        positions_->load();
+      } catch (const Failure& failure) {
+        warn(FailureCause::line(failure));
+        return 2;
+      }
+    }
     if (!tryErrorLog()) return 1;
     steps();
     return 0;

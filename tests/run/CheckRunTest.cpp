@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/Screen.h"
+#include "host/Failure.h"
 #include "host/StopFlag.h"
 #include "run/RunSequence.h"
 #include "testing/FakeClock.h"
@@ -318,6 +319,28 @@ TEST(CheckRunTest, StopSignalEndsTheCheck) {
   std::ostringstream out;
   std::ostringstream errors;
   EXPECT_EQ(CheckRun(files, stop, out, errors).run(), 128 + 15);
+  EXPECT_EQ(files.openFiles(), 0);
+}
+
+// A stop that comes while an incremental check waits to open QUILLBAY.POS (a
+// lease the file system waits on) ends the check as any other stop does.
+TEST(CheckRunTest, StopSignalWhileQuillbayPosIsOpenedEndsTheCheck) {
+  MemoryFileSystem files;
+  files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  files.setFile("ACTIVITY.001", "x\r\n");
+  files.setFile("QUILLBAY.POS",
+                "ACTIVITY.001 length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n");
+  FaultyFileSystem faulty(files);
+  faulty.beforeEach([](const FaultyFileSystem::Operation& operation) {
+    if (operation.name.ends_with("QUILLBAY.POS")) throw Interrupted(15);
+  });
+  StopFlag stop;
+  std::ostringstream out;
+  std::ostringstream errors;
+  CheckRun check(faulty, stop, out, errors);
+  check.setIncremental(true);
+  EXPECT_EQ(check.run(), 128 + 15);
+  EXPECT_EQ(errors.str(), "");
   EXPECT_EQ(files.openFiles(), 0);
 }
 
