@@ -27,10 +27,15 @@ bool holds(std::string_view line, std::size_t first, std::string_view word) {
   return true;
 }
 
-std::optional<std::string_view> expected(std::string_view line) {
-  if (!holds(line, 1, "      * File")) return std::nullopt;
+// "UPLOADED" ends somewhere from 36 down to 27.
+bool uploaded(std::string_view line) {
   for (std::size_t end = 36; end >= 27; --end)
-    if (holds(line, end - 7, "UPLOADED")) return std::nullopt;
+    if (holds(line, end - 7, "UPLOADED")) return true;
+  return false;
+}
+
+std::optional<std::string_view> expected(std::string_view line) {
+  if (!holds(line, 1, "      * File") || uploaded(line)) return std::nullopt;
   std::size_t close = 0;
   for (std::size_t p = 27; p >= 18 && close == 0; --p)
     if (at(line, p) == ']') close = p;
@@ -58,11 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the upload test alone.
   using Kind = quillbay::EntryMatcher::Kind;
   const quillbay::EntryMatcher::Verdict verdict = matcher.classify(line);
-  bool upload = false;
-  for (std::size_t end = 36; end >= 27; --end) upload = upload || holds(line, end - 7, "UPLOADED");
   const Kind kind = !holds(line, 1, "      * File") ? Kind::Other
                     : want                          ? Kind::Entry
-                    : upload                        ? Kind::Upload
+                    : uploaded(line)                ? Kind::Upload
                                                     : Kind::NearMiss;
   if (verdict.kind != kind) std::abort();
   if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
