@@ -17,17 +17,11 @@ class ScriptedKeys : public KeyWatch {
   // keys.
   ScriptedKeys(Clock& clock, std::int64_t atMicros) : clock_(&clock), at_(atMicros) {}
 
-  bool typed() override {
-    ++looks_;
-    return clock_ != nullptr && clock_->elapsedMicros() >= at_;
-  }
-  // How often the keys were looked at.
-  int looks() const { return looks_; }
+  bool typed() override { return clock_ != nullptr && clock_->elapsedMicros() >= at_; }
 
  private:
   Clock* clock_ = nullptr;
   std::int64_t at_ = 0;
-  int looks_ = 0;
 };
 
 }  // namespace quillbay

@@ -22,8 +22,6 @@ class BoardOwner {
   // directory cannot be looked at.
   static BoardOwner ofWorkingDirectory();
 
-  // Whether become() changes who the process is.
-  bool switches() const { return switches_; }
   // Takes the groups, the gid and the uid, in that order, and checks that root
   // cannot be taken back; raises a Failure naming the step that the host
   // refused. Does nothing when nothing switches.
