@@ -50,7 +50,8 @@ class FaultyFileSystem : public FileSystem {
 
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
-  // operations, and neither are checkReplaceable, hostPath and sameFile.
+  // operations, and neither are openHeld (nor what is done to the file it
+  // returns), checkReplaceable, hostPath and sameFile.
   int operations() const { return static_cast<int>(log_.size()); }
   // Every file operation so far in call order: log()[k - 1] is operation k.
   const std::vector<Operation>& log() const { return log_; }

@@ -480,8 +480,8 @@ TEST_F(PosixFileSystemTest, CloseReleasesTheHandleOnce) {
 TEST_F(PosixFileSystemTest, ARefusedWriteKeepsTheBytesTheHostTook) {
   std::unique_ptr<File> file = files.openReadWrite(name({"QUILLBAY.ERR"}));
   // A file size limit stands in for a full disk: the host takes four bytes.
-  struct sigaction ignore {
-  }, previous{};
+  struct sigaction ignore {};
+  struct sigaction previous {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   rlimit saved{};
