@@ -20,18 +20,14 @@ class Failure : public std::runtime_error {
  public:
   // what: the operation and its object ("open ACTIVITY.001"); reason: why, in
   // the system's own words ("end of data"). No host error: code() is 0.
-  Failure(const std::string& what, const std::string& reason)
-      : std::runtime_error(what + ": " + reason), operation_(what), reason_(reason) {}
+  Failure(const std::string& what, const std::string& reason) : Failure(what, reason, 0, {}) {}
   // The same for a file that reached the host: hostPath is the host's name of
   // the file, or of the directory along the way that stopped the operation.
   Failure(const std::string& what, const std::string& reason, std::string hostPath)
       : Failure(what, reason, 0, std::move(hostPath)) {}
   // A refusal by the host: the reason is the host's words for error.
   Failure(const std::string& what, HostError error)
-      : std::runtime_error(what + ": " + std::strerror(error.code)),
-        operation_(what),
-        reason_(std::strerror(error.code)),
-        code_(error.code) {}
+      : Failure(what, std::strerror(error.code), error.code, {}) {}
   Failure(const std::string& what, HostError error, std::string hostPath)
       : Failure(what, std::strerror(error.code), error.code, std::move(hostPath)) {}
   // cause again as the failure of another operation: its reason, code and host
