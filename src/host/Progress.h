@@ -17,7 +17,7 @@ class Progress {
   virtual ~Progress() = default;
 
   // Starts the phase's display; counts as one tick. text is what the phase
-  // works on (a log's extension, the report base); some displays ignore it.
+  // works on, the name of the file it reads or writes; some displays ignore it.
   virtual void show(std::string_view text) = 0;
   // One unit of progress.
   virtual void tick() = 0;
