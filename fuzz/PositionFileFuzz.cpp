@@ -7,14 +7,14 @@
 #include <string>
 
 #include "host/Failure.h"
-#include "scan/PositionFile.h"
+#include "ledger/PositionFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     const quillbay::PositionFile::Contents contents = quillbay::PositionFile::parse(text);
     if (quillbay::PositionFile::format(contents) != text) std::abort();
-    if (!contents.pendingReport && !contents.pendingLogs.empty()) std::abort();
+    if (!contents.pending() && !contents.pendingLogs.empty()) std::abort();
   } catch (const quillbay::Failure&) {
   }
   return 0;

@@ -25,7 +25,7 @@
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
-#include "run/LogPositions.h"
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 #include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, stop, std::cout, std::cerr);
+    CheckRun check(files, files, stop, std::cout, std::cerr);
     check.setIncremental(line.incremental());
     check.setClock(clock);
     check.setAccount(owner.description());
@@ -125,17 +125,16 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  // An incremental run holds QUILLBAY.DAT locked from before it reads
-  // QUILLBAY.POS until it ends, so that two of them never list the same
+  // An incremental run holds the board's directory locked from before it
+  // reads QUILLBAY.POS until it ends, so that two of them never list the same
   // downloads. Another run holding it too long, or a damaged QUILLBAY.POS, ends
   // the run before the terminal is set up.
-  std::unique_ptr<File> heldBoard;
+  PosixFileSystem lookup(stop, nullptr);
+  Ledger ledger(lookup, lookup);
   if (line.incremental()) {
-    PosixFileSystem files(stop, nullptr);
     std::string cause;
     try {
-      heldBoard = LogPositions::holdBoard(files);
-      cause = LogPositions::unreadable(files);
+      ledger.open();
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
@@ -166,7 +165,7 @@ int main(int argc, char** argv) {
   // Causes, warnings and the report of an unrouted failure wait until the
   // terminal is restored, so that the screen does not draw over them.
   std::ostringstream errors;
-  RunSequence run(files, clock, stop, screen, errors);
+  RunSequence run(files, ledger, clock, stop, screen, errors);
   run.setIncremental(line.incremental());
   int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());

@@ -1,6 +1,7 @@
 #include "testing/MemoryFileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 #include "host/Failure.h"
@@ -163,7 +164,12 @@ void MemoryFileSystem::setFile(const std::string& path, const std::string& bytes
     directories_.insert(parent);
     parent = parentOf(parent);
   }
-  files_[key] = std::make_shared<std::string>(bytes);
+  // A file that is there is written in place: it keeps its identity.
+  if (auto there = files_.find(key); there != files_.end()) {
+    *there->second = bytes;
+  } else {
+    files_[key] = std::make_shared<std::string>(bytes);
+  }
 }
 
 const std::string& MemoryFileSystem::file(const std::string& path) const {
@@ -255,6 +261,28 @@ bool MemoryFileSystem::sameFile(const DosName& a, const DosName& b) {
 std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {
   if (drive != 'C') throw Failure(std::string("drive ") + drive + ":", "no such drive");
   return currentDirectory_;
+}
+
+namespace {
+
+class MemoryHold : public BoardDirectory::Hold {};
+
+}  // namespace
+
+std::unique_ptr<BoardDirectory::Hold> MemoryFileSystem::hold() {
+  record_.push_back("hold board");
+  return std::make_unique<MemoryHold>();
+}
+
+std::string MemoryFileSystem::identity(const DosName& name) {
+  const auto found = files_.find(keyFor(name));
+  if (found == files_.end()) return {};
+  return "file-" + std::to_string(reinterpret_cast<std::uintptr_t>(found->second.get()));
+}
+
+std::optional<std::uint64_t> MemoryFileSystem::freeBytes(const DosName& name) {
+  hostPath(name);
+  return freeBytes_;
 }
 
 }  // namespace quillbay

@@ -4,16 +4,19 @@
 #pragma once
 
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/BoardDirectory.h"
 #include "host/FileSystem.h"
 
 namespace quillbay {
 
-class MemoryFileSystem : public FileSystem {
+class MemoryFileSystem : public FileSystem, public BoardDirectory {
  public:
   // The current directory of drive C:, as host parts; {"board"} stands for /board.
   explicit MemoryFileSystem(std::vector<std::string> currentDirectory = {"board"});
@@ -52,6 +55,14 @@ class MemoryFileSystem : public FileSystem {
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 
+  // Recorded as "hold board"; no other process holds the board here.
+  std::unique_ptr<Hold> hold() override;
+  // Another for each file that takes the name; kept while it is written in place.
+  std::string identity(const DosName& name) override;
+  // What setFreeBytes set; nothing at first.
+  std::optional<std::uint64_t> freeBytes(const DosName& name) override;
+  void setFreeBytes(std::optional<std::uint64_t> bytes) { freeBytes_ = bytes; }
+
  private:
   friend class MemoryReplacementFile;
   std::string keyFor(const DosName& name) const;
@@ -65,6 +76,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> record_;
   std::shared_ptr<int> openCount_;
   int replacements_ = 0;
+  std::optional<std::uint64_t> freeBytes_;
 };
 
 }  // namespace quillbay

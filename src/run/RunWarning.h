@@ -10,7 +10,7 @@
 
 #include "config/ConfigFile.h"
 #include "host/FileSystem.h"
-#include "run/LogPositions.h"
+#include "ledger/LogPositions.h"
 
 namespace quillbay {
 

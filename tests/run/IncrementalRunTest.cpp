@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultyFileSystem.h"
@@ -38,7 +39,8 @@ class IncrementalRunTest : public ::testing::Test {
   int run(bool incremental, FileSystem& through) {
     ScriptedKeys keys;
     Screen screen(display, clock, stop, keys);
-    RunSequence sequence(through, clock, stop, screen, errors);
+    Ledger ledger(through, files);
+    RunSequence sequence(through, ledger, clock, stop, screen, errors);
     sequence.setIncremental(incremental);
     const int status = sequence.run();
     stats = sequence.stats();
@@ -217,7 +219,13 @@ TEST_F(IncrementalRunTest, ADamagedPositionFileStopsTheRunBeforeAnythingIsReadOr
             "quillbay: cannot read C:\\board\\QUILLBAY.POS: /board/QUILLBAY.POS: line 1 is "
             "damaged (fields out of order); deleting QUILLBAY.POS starts afresh: every log is "
             "then read from its start\n");
-  EXPECT_EQ(files.record().size(), before + 4);  // QUILLBAY.POS opened, read to its end, closed
+  // Nothing but QUILLBAY.POS was opened.
+  for (std::size_t i = before; i < files.record().size(); ++i) {
+    const std::string& call = files.record()[i];
+    if (call.starts_with("open")) {
+      EXPECT_TRUE(call.ends_with("\\QUILLBAY.POS")) << call;
+    }
+  }
   EXPECT_EQ(display.changedCalls() + display.presentCalls(), 0);
   EXPECT_FALSE(files.hasFile("DAILYDL.BBS"));
   EXPECT_FALSE(files.hasFile("QUILLBAY.ERR"));

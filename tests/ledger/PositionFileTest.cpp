@@ -1,4 +1,4 @@
-#include "scan/PositionFile.h"
+#include "ledger/PositionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 
 #include "host/Failure.h"
 #include "testing/MemoryFileSystem.h"
-#include "textio/Fingerprint.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 namespace {
@@ -21,14 +19,18 @@ class PositionFileTest : public ::testing::Test {
 const std::string kText =
     "ACTIVITY.001 length=123456 head=0123456789abcdef tail=fedcba9876543210\r\n"
     "ACTIVITY length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n"
-    "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
+    "pending run=00000000deadbeef\r\n"
+    "pending report bytes=4213 fingerprint=00000000000000ff replaced=2049-131078\r\n"
+    "pending bulletin bytes=12 fingerprint=0000000000000001 replaced=none\r\n"
     "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111\r\n";
 
 PositionFile::Contents contents() {
   PositionFile::Contents c;
   c.logs = {{"ACTIVITY.001", 123456, 0x0123456789abcdef, 0xfedcba9876543210},
             {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325}};
-  c.pendingReport = FileMark{4213, 0xff};
+  c.pendingRun = "00000000deadbeef";
+  c.pendingOutputs = {{"report", "bytes=4213 fingerprint=00000000000000ff replaced=2049-131078"},
+                      {"bulletin", "bytes=12 fingerprint=0000000000000001 replaced=none"}};
   c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111}};
   return c;
 }
@@ -37,10 +39,23 @@ TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
   EXPECT_EQ(PositionFile::format(contents()), kText);
   EXPECT_EQ(PositionFile::parse(kText), contents());
   PositionFile::Contents plain = contents();
-  plain.pendingReport.reset();
+  plain.pendingRun.clear();
+  plain.pendingOutputs.clear();
   plain.pendingLogs.clear();
   EXPECT_EQ(PositionFile::format(plain), kText.substr(0, kText.find("pending")));
   EXPECT_EQ(PositionFile::parse(""), PositionFile::Contents{});
+  // A file that an earlier version wrote reads as it did: no run's identity,
+  // the report's mark without the file it replaced.
+  const std::string earlier =
+      "ACTIVITY.001 length=1 head=0000000000000000 tail=0000000000000000\r\n"
+      "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
+      "pending ACTIVITY.001 length=2 head=0000000000000000 tail=0000000000000000\r\n";
+  const PositionFile::Contents read = PositionFile::parse(earlier);
+  EXPECT_EQ(read.pendingRun, "");
+  EXPECT_EQ(read.pendingOutputs, (std::vector<OutputMark>{
+                                     {"report", "bytes=4213 fingerprint=00000000000000ff"}}));
+  EXPECT_EQ(read.pendingLogs.size(), 1u);
+  EXPECT_EQ(PositionFile::format(read), earlier);
 }
 
 TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
@@ -71,7 +86,14 @@ TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
       {"pending report bytes=1 fingerprint=0000000000000000\r\n"
        "pending report bytes=1 fingerprint=0000000000000000\r\n",
        2},
-      {"pending report bytes=1\r\n", 1},
+      {"pending report bytes\r\n", 1},
+      {"pending report bytes=1  fingerprint=0000000000000000\r\n", 1},
+      {"pending report bytes=1 Fingerprint=0000000000000000\r\n", 1},
+      {"pending run=0000000000000000\r\npending run=0000000000000000\r\n", 2},
+      {"pending report bytes=1\r\npending run=0000000000000000\r\n", 2},
+      {"pending run=000000000000000\r\n", 1},
+      {"pending run=0000000000000000\r\n" + good + "\r\n", 2},
+      {"pending report bytes=1\r\npending " + good + "\r\npending bulletin bytes=1\r\n", 3},
       {"pending report bytes=1 fingerprint=0000000000000000\r\npending " + good + "\r\npending " +
            good + "\r\n",
        3},
@@ -105,27 +127,6 @@ TEST_F(PositionFileTest, ReadsWritesAndTellsAFileItCannotReadAfresh) {
     EXPECT_EQ(failure.reason(),
               "line 1 is damaged (fields out of order); deleting QUILLBAY.POS starts afresh: "
               "every log is then read from its start");
-  }
-  EXPECT_EQ(files.openFiles(), 0);
-}
-
-TEST_F(PositionFileTest, TellsWhetherAFileHasAMarksSizeAndFingerprint) {
-  const DosName name = NameRules::canonical("DAILYDL.BBS", files);
-  const std::string bytes(1000, 'x');
-  Fingerprint print;
-  print.add(bytes);
-  const FileMark mark{1000, print.value()};
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
-  files.setFile("DAILYDL.BBS", bytes);
-  EXPECT_TRUE(PositionFile::matches(files, name, mark));
-  files.setFile("DAILYDL.BBS", std::string(999, 'x') + 'y');
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
-  // A file of another size is not read.
-  files.setFile("DAILYDL.BBS", std::string(100000, 'x'));
-  const std::size_t before = files.record().size();
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
-  for (std::size_t i = before; i < files.record().size(); ++i) {
-    EXPECT_FALSE(files.record()[i].starts_with("read")) << files.record()[i];
   }
   EXPECT_EQ(files.openFiles(), 0);
 }

@@ -1,9 +1,9 @@
 // PositionFile is QUILLBAY.POS, where incremental runs keep how far they read
 // each log: a DOS text file with one line per log, its recorded part's length
 // and fingerprints of that part's first and last 4 KiB. While a run puts its
-// report in place it also holds the run's new lines, marked pending, with the
-// size and fingerprint of the report they belong to, so that the next run can
-// tell which report a killed run left in place.
+// outputs in place it also holds, marked pending, the run's identity, the mark
+// of each output (LedgerOutput) and the run's new lines, so that the next run
+// can tell whether a killed run's outputs stand.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,12 @@ struct LogMark {
   bool operator==(const LogMark&) const = default;
 };
 
-// A whole file's size and fingerprint: which report stands in place.
-struct FileMark {
-  std::uint64_t bytes = 0;
-  std::uint64_t fingerprint = 0;
-  bool operator==(const FileMark&) const = default;
+// An output's mark in the pending lines: its key ("report") and what it
+// told of itself (MarkFields).
+struct OutputMark {
+  std::string key;
+  std::string mark;
+  bool operator==(const OutputMark&) const = default;
 };
 
 class PositionFile {
@@ -40,15 +41,20 @@ class PositionFile {
 
   struct Contents {
     std::vector<LogMark> logs;
-    // Set while a run puts its report in place: the report's mark and the
-    // lines that count once that report stands.
-    std::optional<FileMark> pendingReport;
+    // Set while a run puts its outputs in place: the run's identity (16
+    // hexadecimal digits; empty in a file that an earlier version wrote), the
+    // outputs' marks in the order they are put in place, and the lines that
+    // count once the first of them stands.
+    std::string pendingRun;
+    std::vector<OutputMark> pendingOutputs;
     std::vector<LogMark> pendingLogs;
+    bool pending() const { return !pendingOutputs.empty(); }
     bool operator==(const Contents&) const = default;
   };
 
   // The file's text: "ACTIVITY.001 length=N head=H tail=T" CR LF per log, then,
-  // when pending, "pending report bytes=N fingerprint=F" and a "pending " line
+  // when pending, "pending run=R", a "pending <key> <mark>" line per output
+  // ("pending report bytes=N fingerprint=F replaced=I") and a "pending " line
   // per log. Fingerprints in 16 hexadecimal digits.
   static std::string format(const Contents& contents);
   // Raises a Failure naming the damaged line when text is not such a file.
@@ -61,10 +67,6 @@ class PositionFile {
   // Replaces QUILLBAY.POS whole with contents: readers see the earlier file or
   // this one.
   static void write(FileSystem& files, const Contents& contents);
-
-  // Whether the file exists with the size and fingerprint of mark; a file of
-  // another size is not read.
-  static bool matches(FileSystem& files, const DosName& name, const FileMark& mark);
 };
 
 }  // namespace quillbay
