@@ -3,8 +3,8 @@
 // recorded so that tests can check what was opened, read and written.
 #pragma once
 
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/FileSystem.h"
-#include "scan/ActivityLog.h"
 #include "ledger/PositionFile.h"
+#include "scan/ActivityLog.h"
 
 namespace quillbay {
 

@@ -19,14 +19,14 @@
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
-#include "run/LineEndWarning.h"
 #include "ledger/Ledger.h"
 #include "ledger/ReplacedOutput.h"
-#include "textio/TextWriter.h"
+#include "run/LineEndWarning.h"
 #include "run/RunPhase.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
+#include "textio/TextWriter.h"
 
 namespace quillbay {
 

@@ -143,8 +143,8 @@ void RunSequence::steps() {
       NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
   stats_.reportDosName = reportName.text();
   ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
-  reportOutput_ =
-      std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_, ledger_.board());
+  reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
+                                                   ledger_.board());
   ledger_.add(*reportOutput_);
   ledger_.settle();
   if (ledger_.incremental()) positions_ = &ledger_.positions();
@@ -154,7 +154,8 @@ void RunSequence::steps() {
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  for (const std::string& warning : ledger_.commit()) warn(std::string(RunWarning::kPrefix) + warning);
+  for (const std::string& warning : ledger_.commit())
+    warn(std::string(RunWarning::kPrefix) + warning);
   stats_.reportBytes = report_.bytesWritten();
   closeOpenFiles();
 

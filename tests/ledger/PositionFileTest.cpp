@@ -52,8 +52,8 @@ TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
       "pending ACTIVITY.001 length=2 head=0000000000000000 tail=0000000000000000\r\n";
   const PositionFile::Contents read = PositionFile::parse(earlier);
   EXPECT_EQ(read.pendingRun, "");
-  EXPECT_EQ(read.pendingOutputs, (std::vector<OutputMark>{
-                                     {"report", "bytes=4213 fingerprint=00000000000000ff"}}));
+  EXPECT_EQ(read.pendingOutputs,
+            (std::vector<OutputMark>{{"report", "bytes=4213 fingerprint=00000000000000ff"}}));
   EXPECT_EQ(read.pendingLogs.size(), 1u);
   EXPECT_EQ(PositionFile::format(read), earlier);
 }
