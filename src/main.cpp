@@ -4,9 +4,7 @@
 // the run is raised again so the shell sees it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -82,18 +80,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Check:
       break;
   }
-  for (const std::string& directory : line.directories()) {
-    if (::chdir(directory.c_str()) != 0) {
-      sayError("quillbay: cannot change to directory " + directory + ": " + std::strerror(errno));
-      return kUsageStatus;
-    }
-  }
-
-  // Root in a board of another user's works as that user, before any of the
-  // board's files is opened.
+  // The board directory as -C gives it, and who works there: decided on the
+  // directory held open, before any of the board's files is opened. Root in
+  // a board of another user's works as that user.
   BoardOwner owner;
   try {
-    owner = BoardOwner::ofWorkingDirectory();
+    owner = BoardOwner::enter(line.directories());
     owner.become();
   } catch (const Failure& failure) {
     sayError(FailureCause::line(failure));
