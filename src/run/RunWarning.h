@@ -30,9 +30,11 @@ class RunWarning {
   // an "@", which the host may take as the start of a display code.
   static std::string atSign(std::string_view logName, std::string_view name);
   // Says why an incremental run reads the log (its DOS name) from its start
-  // again: new since the last incremental run, shorter, or changed; empty for
-  // any other begin.
-  static std::string readAgain(const LogPositions::Begin& begin, std::string_view dosName);
+  // again: new since the last incremental run, shorter, or changed (unless its
+  // recorded part was found where a rotation put it), or that it is missing;
+  // and what could not be read when its recorded part was found nowhere. Empty
+  // for any other begin.
+  static std::string readAgain(const LogPositions::Begin& begin, const DosName& log);
 };
 
 }  // namespace quillbay

@@ -48,7 +48,8 @@ std::string StatsText::json(const RunStats& stats) {
             field("from", number(log.from)) + "," + field("to", number(log.to)) + "," +
             field("lines", number(log.lines)) + "," + field("downloads", number(log.downloads)) +
             "," + field("uploads", number(log.uploads)) + "," +
-            field("near_misses", number(log.nearMisses)) + "}";
+            field("near_misses", number(log.nearMisses)) +
+            (log.predecessor ? "," + field("predecessor", "true") : "") + "}";
   }
   return text + "]}\n";
 }
