@@ -11,10 +11,10 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunWarning.h"
 #include "run/SilentProgress.h"
 #include "textio/NameRules.h"
@@ -102,16 +102,23 @@ void CheckRun::steps() {
     report = std::make_unique<ReportWriter>(files_, *clockText, silent);
     report->openCounting(reportBase);
   }
-  AtSignNames names(report.get(), [this](const std::string& line) { warn(line); });
-  ActivityLog log(files_, stop_, silent, names);
-  ActivityLog predecessor(files_, stop_, silent, names);
+  std::uint64_t total = 0;
+  RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
+  ActivityLog log(files_, stop_, silent, downloads.sink());
+  ActivityLog predecessor(files_, stop_, silent, downloads.sink());
   if (positions_) positions_->setListed(walk.listedNames());
-  for (const LogWalk::Slot& slot : walk.slots()) {
-    names.setLog(slot.name);
-    checkLog(log, predecessor, slot);
+  try {
+    for (const LogWalk::Slot& slot : walk.slots()) {
+      downloads.setLog(RunWarning::fileNamed(files_, slot.name));
+      checkLog(log, predecessor, slot);
+    }
+  } catch (const std::exception&) {
+    downloads.finish();
+    throw;
   }
+  downloads.finish();
   if (report) {
-    report->finish(stats_.downloads, time12);
+    report->finish(total, time12);
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
@@ -188,7 +195,7 @@ void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWal
     if (positions_) {
       const LogPositions::Begin begin =
           there ? positions_->begin(log, slot.name) : positions_->missing(slot.name);
-      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_)));
+      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
       start = ", " + LogPositions::told(begin);
       positions_->readPredecessors(
           begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {

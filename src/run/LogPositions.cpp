@@ -70,9 +70,10 @@ LogPositions::Begin LogPositions::begin(ActivityLog& log, const std::string& nam
   const std::string& logKey = dos.parts.back();
   if (const auto again = read_.find(logKey); again != read_.end()) {
     log.startAt({again->second.from, again->second.to, true});
-    return {Start::Again, again->second.from, {}, {}, {}};
+    return {Start::Again, again->second.from, logKey, {}, {}, {}};
   }
   Begin begin;
+  begin.log = logKey;
   const LogMark* own = settledMark(logKey, LogMark::Role::Log);
   // The file recorded under the log's own name first: another line may carry
   // the same identity, one a removed file left to a new one.
@@ -81,13 +82,13 @@ LogPositions::Begin LogPositions::begin(ActivityLog& log, const std::string& nam
           ? own
           : LogRotation::knownAs(log, settled_);
   if (known != nullptr) {
-    begin = {Start::Continued, known->length, {}, {}, {}};
+    begin = {Start::Continued, known->length, logKey, {}, {}, {}};
   } else if (own == nullptr) {
     begin.start = settled_.empty() ? Start::FirstTime : Start::New;
   } else if (RecordedPart::heldBy(log, *own)) {
     // A file it does not know, with the recorded bytes: a restored copy.
     known = own;
-    begin = {Start::Continued, own->length, {}, {}, {}};
+    begin = {Start::Continued, own->length, logKey, {}, {}, {}};
   } else {
     begin.start = log.size() < own->length ? Start::Shorter : Start::Changed;
   }
@@ -106,10 +107,11 @@ LogPositions::Begin LogPositions::missing(const std::string& name) {
   const DosName dos = NameRules::canonical(name, files_);
   const std::string& logKey = dos.parts.back();
   if (const auto again = read_.find(logKey); again != read_.end()) {
-    return {Start::Again, again->second.from, {}, {}, {}};
+    return {Start::Again, again->second.from, logKey, {}, {}, {}};
   }
   Begin begin;
   begin.start = Start::Missing;
+  begin.log = logKey;
   seek(begin, dos, settledMark(logKey, LogMark::Role::Log));
   return begin;
 }

@@ -42,6 +42,7 @@ class LogPositions {
   struct Begin {
     Start start = Start::FirstTime;
     std::uint64_t from = 0;
+    std::string log;  // the log's name in DOS form: "ACTIVITY.001"
     // Set when the log's recorded part was looked for, as it is not at the
     // start of the file under the log's name: its length and where it stands.
     std::optional<std::uint64_t> recorded;

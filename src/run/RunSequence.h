@@ -16,11 +16,11 @@
 #include "host/StopFlag.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -56,6 +56,7 @@ class RunSequence {
   const RunStats& stats() const { return stats_; }
 
  private:
+  int runSteps();
   void steps();
   void scanLogs(const LogWalk& walk);
   // Opens the log of slot; false for a missing log that an incremental run
@@ -80,7 +81,7 @@ class RunSequence {
   RunContext context_;
   ConfigFile config_;
   ReportWriter report_;
-  AtSignNames atSigns_;
+  RunDownloads downloads_;
   ActivityLog log_;
   ActivityLog predecessor_;  // a file a rotation made of log_, read before it
   ErrorLog errorLog_;

@@ -143,12 +143,13 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
        ab,
        entry("C.ZIP"),
        {"C.ZIP"},
-       "ACTIVITY.001 is shorter than the part read before: read from its start again; " + lost(54)},
+       "ACTIVITY.001) is shorter than the part read before: read from its start again; " +
+           lost(54)},
       {"rewritten",
        ab,
        entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
        {"X.ZIP", "B.ZIP", "C.ZIP"},
-       "ACTIVITY.001 changed in the part read before: read from its start again; " + lost(54)},
+       "ACTIVITY.001) changed in the part read before: read from its start again; " + lost(54)},
       {"a last line without its CR is held back",
        entry("A.ZIP") + download("B.ZIP"),
        entry("A.ZIP") + entry("B.ZIP"),
@@ -208,7 +209,7 @@ TEST_F(IncrementalTest, TwiceListedNewLogsFailedAndPlainRunsInBetween) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP", "B.ZIP"}));
   EXPECT_TRUE(run.err.starts_with("quillbay: warning: C:") &&
-              run.err.ends_with("ACTIVITY.002 is new since the last incremental run: read from "
+              run.err.ends_with("ACTIVITY.002) is new since the last incremental run: read from "
                                 "its start again\n"))
       << run.err;
 }
@@ -250,8 +251,8 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("a run would finish: 2 downloads in 2 logs"), std::string::npos);
-  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir +
-                           "\\ACTIVITY.002 changed in the part read before: read from its start "
+  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir + "\\ACTIVITY.002 (" + dir +
+                           "/ACTIVITY.002) changed in the part read before: read from its start "
                            "again"),
             std::string::npos)
       << check.err;
@@ -374,7 +375,9 @@ TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {
   EXPECT_EQ(parsed.out, "0 2 DAILYDL.BBS DAILYDL.BBS " + std::to_string(report.size()) +
                             " float\n"
                             "001 .001 ACTIVITY.001 0 90 4 1 1 1\n"
-                            "0\\x82 .0\\x82 ACTIVITY.0\\x82 0 27 1 1 0 0\n");
+                            // The extension's byte 0x82 is an e acute in code page 437;
+                            // the host's name is no UTF-8.
+                            "0\u00e9 .0\u00e9 ACTIVITY.0\ufffd 0 27 1 1 0 0\n");
 }
 
 // The host's ways of rotating a log, each with downloads written to the old
@@ -427,7 +430,7 @@ TEST_F(IncrementalTest, EveryDownloadIsListedOnceAcrossARotation) {
          put("ACTIVITY.001", entry("D.ZIP"));
        },
        {{"B.ZIP"}, {"C.ZIP", "D.ZIP"}},
-       "ACTIVITY.001 is missing: the run goes on as if it were empty\n"},
+       "ACTIVITY.001) is missing: the run goes on as if it were empty\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,7 +477,7 @@ TEST_F(IncrementalTest, ALogGoesOnUnderTheNameItWasRotatedToOrIsToldLost) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"C.ZIP", "B.ZIP"}));
   // The file that ACTIVITY.002 was is gone, and with it what it may have gained.
   EXPECT_TRUE(run.err.ends_with(
-      "ACTIVITY.002: what its earlier file gained after byte 27 could not be read, as no file "
+      "ACTIVITY.002): what its earlier file gained after byte 27 could not be read, as no file "
       "in its directory whose name begins with ACTIVITY.002 holds the part read before (see "
       "\"Rotating the logs\" in the README)\n"))
       << run.err;
@@ -487,7 +490,7 @@ TEST_F(IncrementalTest, ALogGoesOnUnderTheNameItWasRotatedToOrIsToldLost) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(listed(), (std::vector<std::string>{"E1.ZIP", "E2.ZIP", "E3.ZIP"}));
   EXPECT_TRUE(run.err.ends_with(
-      "ACTIVITY.001 changed in the part read before: read from its start again; what its "
+      "ACTIVITY.001) changed in the part read before: read from its start again; what its "
       "earlier file gained after byte 27 could not be read, as no file in its directory whose "
       "name begins with ACTIVITY.001 holds the part read before (see \"Rotating the logs\" in "
       "the README)\n"))
