@@ -26,7 +26,6 @@ class LogRotation {
   struct Predecessor {
     DosName file;  // the name that opens it
     std::uint64_t from = 0;
-    bool operator==(const Predecessor&) const = default;
   };
   // Where a recorded part stands that the file under its log's name does not
   // begin with.
