@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "host/AsciiCase.h"
 #include "host/Failure.h"
 
 namespace quillbay {
@@ -43,6 +44,11 @@ class MemoryFile : public ReplacementFile {
   }
 
   std::uint64_t size() override { return bytes_->size(); }
+
+  // A file's bytes live as long as the file, whatever its name.
+  FileIdentity identity() override {
+    return {0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bytes_.get()))};
+  }
 
   void close() override {
     if (!open_) return;
@@ -164,12 +170,7 @@ void MemoryFileSystem::setFile(const std::string& path, const std::string& bytes
     directories_.insert(parent);
     parent = parentOf(parent);
   }
-  // A file that is there is written in place: it keeps its identity.
-  if (auto there = files_.find(key); there != files_.end()) {
-    *there->second = bytes;
-  } else {
-    files_[key] = std::make_shared<std::string>(bytes);
-  }
+  files_[key] = std::make_shared<std::string>(bytes);
 }
 
 const std::string& MemoryFileSystem::file(const std::string& path) const {
@@ -253,6 +254,25 @@ std::string MemoryFileSystem::hostPath(const DosName& name) {
   return pathOf(key);
 }
 
+std::vector<DosName> MemoryFileSystem::relatives(const DosName& name) {
+  std::vector<DosName> found;
+  if (name.parts.empty()) return found;
+  const std::string key = keyFor(name);
+  const std::string start = parentOf(key) + "\\";
+  const std::string& own = name.parts.back();
+  for (const auto& [other, bytes] : files_) {
+    if (!other.starts_with(start)) continue;
+    const std::string_view part = std::string_view(other).substr(start.size());
+    if (part.find('\\') != std::string_view::npos || part.size() <= own.size() ||
+        !AsciiCase::equalFolded(part.substr(0, own.size()), own))
+      continue;
+    DosName relative = name;
+    relative.parts.back() = std::string(part);
+    found.push_back(std::move(relative));
+  }
+  return found;
+}
+
 bool MemoryFileSystem::sameFile(const DosName& a, const DosName& b) {
   const std::string key = keyFor(a);
   return key == keyFor(b) && files_.count(key) != 0;
@@ -274,10 +294,12 @@ std::unique_ptr<BoardDirectory::Hold> MemoryFileSystem::hold() {
   return std::make_unique<MemoryHold>();
 }
 
-std::string MemoryFileSystem::identity(const DosName& name) {
+std::optional<FileIdentity> MemoryFileSystem::identity(const DosName& name) {
   const auto found = files_.find(keyFor(name));
-  if (found == files_.end()) return {};
-  return "file-" + std::to_string(reinterpret_cast<std::uintptr_t>(found->second.get()));
+  if (found == files_.end()) return std::nullopt;
+  // As the files it hands out tell theirs.
+  return FileIdentity{
+      0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(found->second.get()))};
 }
 
 std::optional<std::uint64_t> MemoryFileSystem::freeBytes(const DosName& name) {

@@ -52,13 +52,17 @@ class MemoryFileSystem : public FileSystem, public BoardDirectory {
   std::string hostPath(const DosName& name) override;
   // The same canonical name of an existing file (the double has no links).
   bool sameFile(const DosName& a, const DosName& b) override;
+  // The files beside name whose last part begins with name's, folded. Not
+  // recorded.
+  std::vector<DosName> relatives(const DosName& name) override;
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 
   // Recorded as "hold board"; no other process holds the board here.
   std::unique_ptr<Hold> hold() override;
-  // Another for each file that takes the name; kept while it is written in place.
-  std::string identity(const DosName& name) override;
+  // That of the file's bytes, as the files handed out tell it: setFile makes
+  // another file.
+  std::optional<FileIdentity> identity(const DosName& name) override;
   // What setFreeBytes set; nothing at first.
   std::optional<std::uint64_t> freeBytes(const DosName& name) override;
   void setFreeBytes(std::optional<std::uint64_t> bytes) { freeBytes_ = bytes; }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/DosName.h"
+#include "host/FileIdentity.h"
 
 namespace quillbay {
 
@@ -37,13 +38,11 @@ class BoardDirectory {
   // without the lock where the host has no locks.
   virtual std::unique_ptr<Hold> hold() = 0;
 
-  // An identity of the file that name reaches now, the same however often it is
-  // written in place and another as soon as another file takes the name
-  // ("2049-131078", device and inode, on a POSIX host: digits, lower-case
-  // letters and '-' only).
-  // Empty when nothing stands under the name. Raises a Failure when the host
-  // cannot tell.
-  virtual std::string identity(const DosName& name) = 0;
+  // The identity of the file that stands under name now (a link is not
+  // followed): the same however often the file is written in place, another
+  // as soon as another file takes the name. Nothing when no file stands there.
+  // Raises a Failure when the host cannot tell.
+  virtual std::optional<FileIdentity> identity(const DosName& name) = 0;
 
   // The bytes that a file created under name may still take on the file system
   // that would hold it; nothing where the host cannot tell. Raises a Failure

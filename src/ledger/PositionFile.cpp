@@ -17,6 +17,22 @@ namespace {
 
 constexpr std::string_view kPending = "pending ";
 constexpr std::string_view kPendingRun = "pending run=";
+constexpr std::string_view kPredecessor = "predecessor ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCtrlZ = 26;
+// The longest line: "pending predecessor ", an 8.3 name, and every field with
+// its most digits, then CR LF.
+constexpr std::uint64_t kLongestLine =
+    20 + 12 + (8 + 20) + (6 + 16) + (6 + 16) + (8 + 20) + (7 + 20) + 2;
+// The pending lines of a run's identity and of its outputs: "pending run=",
+// 16 digits and CR LF; per output "pending ", its key, a blank, its mark and
+// CR LF.
+constexpr std::size_t kMostOutputs = 8;
+constexpr std::size_t kLongestKey = 16;
+constexpr std::size_t kLongestMark = 200;
+constexpr std::uint64_t kPendingRunLine = 12 + 16 + 2;
+constexpr std::uint64_t kPendingOutputLines =
+    kMostOutputs * (8 + kLongestKey + 1 + kLongestMark + 2);
 constexpr std::string_view kAfresh =
     "; deleting QUILLBAY.POS starts afresh: every log is then read from its start";
 
@@ -69,22 +85,46 @@ std::string_view take(std::string_view& rest, std::string_view key, const Damage
 }
 
 LogMark logMark(std::string_view line, const Damage& damage) {
+  LogMark mark;
+  if (line.starts_with(kPredecessor)) {
+    mark.role = LogMark::Role::Predecessor;
+    line.remove_prefix(kPredecessor.size());
+  }
   // A DOS name holds no '=', so the name is what stands before " length=".
   const std::size_t at = line.find(" length=");
   if (at == 0 || at == std::string_view::npos) damage.fail("no log name and length");
-  LogMark mark;
   mark.log.assign(line.substr(0, at));
   std::string_view rest = line.substr(at);
   mark.length = number(take(rest, " length=", damage), damage);
   mark.head = hexNumber(take(rest, " head=", damage), damage);
   mark.tail = hexNumber(take(rest, " tail=", damage), damage);
-  if (!rest.empty()) damage.fail("more after the tail fingerprint");
+  if (!rest.empty()) {
+    FileIdentity file;
+    file.device = number(take(rest, " device=", damage), damage);
+    file.inode = number(take(rest, " inode=", damage), damage);
+    mark.file = file;
+  }
+  if (!rest.empty()) damage.fail("more after the inode");
+  if (mark.role == LogMark::Role::Predecessor && !mark.file) {
+    damage.fail("a predecessor without its device and inode");
+  }
   return mark;
 }
 
 std::string line(const LogMark& mark) {
-  return mark.log + " length=" + std::to_string(mark.length) +
-         " head=" + Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+  std::string text = mark.role == LogMark::Role::Predecessor ? std::string(kPredecessor) : "";
+  text += mark.log + " length=" + std::to_string(mark.length) +
+          " head=" + Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+  if (mark.file) {
+    text += " device=" + std::to_string(mark.file->device) +
+            " inode=" + std::to_string(mark.file->inode);
+  }
+  return text;
+}
+
+// What a log line is known by in the file: its role and its log.
+std::string place(const LogMark& mark) {
+  return (mark.role == LogMark::Role::Predecessor ? std::string(kPredecessor) : "") + mark.log;
 }
 
 // The length of the output's key when line is "pending <key> <mark>", the key
@@ -93,6 +133,7 @@ std::string line(const LogMark& mark) {
 std::size_t outputKey(std::string_view line) {
   if (!line.starts_with(kPending)) return 0;
   const std::string_view rest = line.substr(kPending.size());
+  if (rest.starts_with(kPredecessor)) return 0;  // a pending predecessor's line
   std::size_t n = 0;
   while (n < rest.size() && rest[n] >= 'a' && rest[n] <= 'z') ++n;
   return n < rest.size() && rest[n] == ' ' ? n : 0;
@@ -106,6 +147,11 @@ std::unique_ptr<File> openIfThere(FileSystem& files, const DosName& name) {
     if (failure.code() == ENOENT) return nullptr;
     throw;
   }
+}
+
+std::string tooLarge() {
+  return "it is larger than the " + std::to_string(PositionFile::kMostBytes) +
+         " bytes it can hold, so it is damaged";
 }
 
 DosName fileName(FileSystem& files, std::string_view verb) {
@@ -129,7 +175,12 @@ std::string PositionFile::format(const Contents& contents) {
   return text;
 }
 
+const std::uint64_t PositionFile::kMostBytes = kMostLines * kLongestLine * 2 + kPendingRunLine +
+                                               kPendingOutputLines + kByteOrderMark.size() + 1;
+
 PositionFile::Contents PositionFile::parse(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.ends_with(kCtrlZ)) text.remove_suffix(1);
   Contents contents;
   std::set<std::string> seen;
   std::set<std::string> seenPending;
@@ -153,19 +204,24 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
       OutputMark output{std::string(current.substr(kPending.size(), key)),
                         std::string(current.substr(kPending.size() + key + 1))};
       if (!MarkFields::wellFormed(output.mark)) damage.fail("an output's mark is not name=value");
+      if (output.key.size() > kLongestKey || output.mark.size() > kLongestMark) {
+        damage.fail("an output's key or mark too long");
+      }
       if (!seenOutputs.insert(output.key).second) damage.fail("a second pending output of a kind");
+      if (contents.pendingOutputs.size() == kMostOutputs) damage.fail("too many pending outputs");
       contents.pendingOutputs.push_back(std::move(output));
     } else if (current.starts_with(kPending)) {
       if (!contents.pending()) damage.fail("a pending log before the pending outputs");
       LogMark mark = logMark(current.substr(kPending.size()), damage);
-      if (!seenPending.insert(mark.log).second) damage.fail("a log named twice");
+      if (!seenPending.insert(place(mark)).second) damage.fail("a log named twice");
       contents.pendingLogs.push_back(std::move(mark));
     } else {
       if (contents.pending() || !contents.pendingRun.empty()) {
         damage.fail("a log after the pending lines");
       }
       LogMark mark = logMark(current, damage);
-      if (!seen.insert(mark.log).second) damage.fail("a log named twice");
+      if (!seen.insert(place(mark)).second) damage.fail("a log named twice");
+      if (contents.logs.size() == kMostLines) damage.fail("more lines than the file holds");
       contents.logs.push_back(std::move(mark));
     }
   }
@@ -179,9 +235,15 @@ std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files) {
     path = files.hostPath(name);
     const std::unique_ptr<File> file = openIfThere(files, name);
     if (!file) return std::nullopt;
+    // Its size is looked at before it is read, and what grows meanwhile is not
+    // read beyond the bound.
+    if (file->size() > kMostBytes) throw Failure("read", tooLarge());
     std::string text;
     char block[512];
-    while (const std::size_t n = file->read(block, sizeof block)) text.append(block, n);
+    while (const std::size_t n = file->read(block, sizeof block)) {
+      text.append(block, n);
+      if (text.size() > kMostBytes) throw Failure("read", tooLarge());
+    }
     file->close();
     return parse(text);
   } catch (const Failure& failure) {

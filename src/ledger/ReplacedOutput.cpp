@@ -34,13 +34,18 @@ bool holds(FileSystem& files, const DosName& name, std::uint64_t bytes, std::uin
   return same;
 }
 
+// "2049-131078" for device 2049, inode 131078; "none" for no file.
+std::string identityText(const std::optional<FileIdentity>& identity) {
+  if (!identity) return std::string(kNone);
+  return std::to_string(identity->device) + "-" + std::to_string(identity->inode);
+}
+
 }  // namespace
 
 std::string ReplacedOutput::prepare(std::string_view) {
-  const std::string replaced = board_.identity(place_);
   return "bytes=" + std::to_string(writer_.bytesWritten()) +
          " fingerprint=" + Fingerprint::hex(writer_.fingerprint()) +
-         " replaced=" + (replaced.empty() ? std::string(kNone) : replaced);
+         " replaced=" + identityText(board_.identity(place_));
 }
 
 void ReplacedOutput::put() { writer_.commit(); }
@@ -51,8 +56,8 @@ bool ReplacedOutput::stands(std::string_view mark) {
   const std::optional<std::uint64_t> print = fields.hexNumber("fingerprint");
   if (!bytes || !print) return false;
   if (const std::optional<std::string_view> replaced = fields.text("replaced")) {
-    const std::string now = board_.identity(place_);
-    if (now.empty() || now == *replaced) return false;
+    const std::optional<FileIdentity> now = board_.identity(place_);
+    if (!now || identityText(now) == *replaced) return false;
   }
   return holds(files_, place_, *bytes, *print);
 }

@@ -1,7 +1,8 @@
 // ReplacedOutput is a display file replaced whole at each run (the report), as
 // an output of the ledger: the new file is written beside its place by a
 // TextWriter, and its mark is its size, its fingerprint and the identity of the
-// file it replaces ("bytes=4213 fingerprint=00000000000000ff replaced=2049-131078",
+// file it replaces, its device and inode ("bytes=4213 fingerprint=00000000000000ff
+// replaced=2049-131078",
 // "replaced=none" when there was none). Once put in place the file under the
 // name is another one than that, with those bytes.
 #pragma once

@@ -67,6 +67,9 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   // Compares device and inode of the files the names reach, links followed.
   bool sameFile(const DosName& a, const DosName& b) override;
 
+  // Lists the directory that an open of name reaches.
+  std::vector<DosName> relatives(const DosName& name) override;
+
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.
   std::string hostPath(const DosName& name) override;
@@ -76,7 +79,7 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   std::unique_ptr<Hold> hold() override;
   // Device and inode of what stands under the name itself: a link is not
   // followed.
-  std::string identity(const DosName& name) override;
+  std::optional<FileIdentity> identity(const DosName& name) override;
   // What statvfs gives for the name's directory: the blocks available to the
   // runner (root may also take the reserved ones).
   std::optional<std::uint64_t> freeBytes(const DosName& name) override;
