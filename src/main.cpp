@@ -1,7 +1,8 @@
 // quillbay: writes the board's daily download report. main() only reads the
 // arguments and wires the host adapters (files, clock, terminal, signals) into
 // the run or the check, and passes its exit status on; a signal that stopped
-// the run is raised again so the shell sees it.
+// the run gets one line on standard error and is raised again so the shell
+// sees it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,12 @@ constexpr int kUsageStatus = 2;
 
 void sayError(const std::string& line) {
   std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
+}
+
+// The one line of a run that a stop signal ended, before the signal is raised
+// again.
+void sayStopped(int signal, bool reportReplaced) {
+  sayError(quillbay::FailureCause::stopped(quillbay::PosixSignals::name(signal), reportReplaced));
 }
 
 // A suspension gives the terminal back, stops, and draws the whole screen anew
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
+    if (int signal = stop.pending()) sayStopped(signal, false);
     showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
+      sayStopped(interrupted.signal(), false);
       PosixSignals::reraise(interrupted.signal());
       return RunSequence::kUnrouted;
     }
@@ -173,6 +182,7 @@ int main(int argc, char** argv) {
   keys.giveBack();
   stop.onSuspend(nullptr);
   std::cerr << errors.str() << std::flush;
+  if (int signal = stop.pending()) sayStopped(signal, run.stats().reportBytes > 0);
   showStats(run.stats(), status);
   if (int signal = stop.pending()) PosixSignals::reraise(signal);
   return status;
