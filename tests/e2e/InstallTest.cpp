@@ -203,14 +203,16 @@ TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
     return dir;
   };
   // The program under test in place of the installed one, with the unit's arguments.
-  std::vector<std::string> command{"unshare", "--mount", "--net", "--propagation", "private",
-                                   "sh", "-c", kSandbox, "sandbox", "", caps, mask, QUILLBAY_BINARY};
+  std::vector<std::string> program{QUILLBAY_BINARY};
   std::istringstream execStart(unitSetting(unit, "ExecStart"));
   std::string argument;
   execStart >> argument;
-  while (execStart >> argument) command.push_back(argument);
+  while (execStart >> argument) program.push_back(argument);
   const auto run = [&](const fs::path& dir) {
-    command[9] = dir.string();
+    std::vector<std::string> command{"unshare", "--mount",    "--net", "--propagation",
+                                     "private", "sh",         "-c",    kSandbox,
+                                     "sandbox", dir.string(), caps,    mask};
+    command.insert(command.end(), program.begin(), program.end());
     return ProgramRun::of(command, dir);
   };
 
