@@ -76,7 +76,7 @@ void CheckRun::steps() {
     warn(RunWarning::blankEnd(files_, reportBase));
     phase_ = RunPhase::ExtensionsAndFirstLog;
     config.readExtensions(extensions, silent);
-    warn(RunWarning::ignoredFields(config.readIgnoredFields()));
+    warn(RunWarning::ignoredFields(files_, config.readIgnoredFields()));
     config.close();
   } catch (const Failure&) {
     warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);

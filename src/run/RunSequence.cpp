@@ -140,7 +140,7 @@ void RunSequence::steps() {
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
   config_.readExtensions(context_.ExtensionList, context_.configLine);
-  warn(RunWarning::ignoredFields(config_.readIgnoredFields()));
+  warn(RunWarning::ignoredFields(files_, config_.readIgnoredFields()));
   context_.configLine.markDone();
   config_.close();
   warnAboutLineEnds();

@@ -22,9 +22,9 @@ std::string cutLine(const std::string& text) {
 
 }  // namespace
 
-std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
+std::string RunWarning::ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored) {
   if (ignored.count == 0) return {};
-  std::string line = kWarning + std::string(ConfigFile::kName) + " has " +
+  std::string line = kWarning + fileNamed(files, ConfigFile::kName) + " has " +
                      std::to_string(ignored.count) + (ignored.count == 1 ? " field" : " fields") +
                      " after the " + std::to_string(LogWalk::kSlots) + "th, which " +
                      (ignored.count == 1 ? "is" : "are") + " ignored: ";
@@ -48,7 +48,7 @@ std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase)
     return {};
   }
   return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " +
-                 std::string(ConfigFile::kName) + " ends in " +
+                 fileNamed(files, ConfigFile::kName) + " ends in " +
                  (blanks == 1 ? std::string("a blank, which stays")
                               : std::to_string(blanks) + " blanks, which stay") +
                  " in the report's name: " + quoted(ReportWriter::fileName(reportBase)));

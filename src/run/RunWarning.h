@@ -25,7 +25,7 @@ class RunWarning {
 
   // Names the fields after the last slot, which the run ignores; empty when
   // there is none.
-  static std::string ignoredFields(const ConfigFile::Ignored& ignored);
+  static std::string ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored);
   // Says that the report base ends in blanks, which stay in the report's name;
   // empty when it does not, or when the name rules refuse the name (the
   // failure then says why). Opens nothing.
