@@ -1,5 +1,6 @@
 #include "run/CheckRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -104,10 +105,12 @@ void CheckRun::steps() {
   std::uint64_t total = 0;
   RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
   ActivityLog log(files_, stop_, silent, downloads.sink());
+  ActivityLog predecessor(files_, stop_, silent, downloads.sink());
+  if (positions_) positions_->setListed(walk.listedNames());
   try {
     for (const LogWalk::Slot& slot : walk.slots()) {
       downloads.setLog(RunWarning::fileNamed(files_, slot.name));
-      checkLog(log, slot);
+      checkLog(log, predecessor, slot);
     }
   } catch (const std::exception&) {
     downloads.finish();
@@ -119,8 +122,11 @@ void CheckRun::steps() {
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
+  // A predecessor is read in its log's slot, not as a log of its own.
+  const auto logs = std::count_if(stats_.logs.begin(), stats_.logs.end(),
+                                  [](const RunStats::Log& l) { return !l.predecessor; });
   tell("a run would finish: " + counted(stats_.downloads, "download") + " in " +
-       counted(stats_.logs.size(), "log"));
+       counted(static_cast<std::uint64_t>(logs), "log"));
 }
 
 void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
@@ -173,17 +179,39 @@ bool CheckRun::tryErrorLog() {
   }
 }
 
-void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
+void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot) {
   item_ = "log " + std::to_string(slot.position);
   currentExtension_ = slot.extension;
-  log.open(slot.extension);
+  bool there = true;
+  try {
+    log.open(slot.extension);
+  } catch (const Failure& failure) {
+    if (!positions_ || failure.code() != ENOENT || !positions_->knows(slot.name)) throw;
+    there = false;
+  }
   phase_ = RunPhase::LogScan;
   std::string start;
   try {
     if (positions_) {
-      const LogPositions::Begin begin = positions_->begin(log, slot.name);
+      const LogPositions::Begin begin =
+          there ? positions_->begin(log, slot.name) : positions_->missing(slot.name);
       warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
       start = ", " + LogPositions::told(begin);
+      positions_->readPredecessors(
+          begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+            const ActivityLog::Counts& counts = scanned.counts();
+            tell(item_ + ": predecessor " + file.text() + " (" + files_.hostPath(file) +
+                 "): " + counted(counts.bytes, "byte") + ", continued from byte " +
+                 std::to_string(counts.from) + ", " + counted(counts.lines, "line") + ", " +
+                 counted(counts.downloads, "download"));
+          });
+    }
+    if (!there) {
+      positions_->endMissing(slot.name);
+      stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
+      tell(item_ + ": " + both(slot.name) + start);
+      return;
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
@@ -191,6 +219,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
+    predecessor.close();
     log.close();
     throw;
   }

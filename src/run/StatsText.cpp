@@ -40,6 +40,9 @@ std::string StatsText::json(const RunStats& stats) {
                           {"downloads", log.downloads},
                           {"uploads", log.uploads},
                           {"near_misses", log.nearMisses}});
+    // A file a rotation made of the log says so; the logs' own objects stay as
+    // they were.
+    if (log.predecessor) logs.back()["predecessor"] = true;
   }
   const Object report{{"dos_name", Cp437::decoded(stats.reportDosName)},
                       {"path", Utf8::repaired(stats.reportPath)},
