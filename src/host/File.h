@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/FileIdentity.h"
+
 namespace quillbay {
 
 class File {
@@ -29,6 +31,8 @@ class File {
   // further than its length when it was opened, and that is its size: what is
   // appended meanwhile is for a later run.
   virtual std::uint64_t size() = 0;
+  // Which host file is open, whatever name it has now.
+  virtual FileIdentity identity() = 0;
   // Closes the file. The handle is released even when the close raises; a
   // second close does nothing.
   virtual void close() = 0;
