@@ -121,7 +121,7 @@ struct ProgramRun {
   static Signalled signalled(const std::vector<std::string>& argv,
                              const std::filesystem::path& directory, std::chrono::milliseconds at,
                              int signal) {
-    using Clock = std::chrono::steady_clock;
+    using Steady = std::chrono::steady_clock;
     Signalled timed;
     const pid_t pid = start(argv, directory);
     if (pid < 0) return timed;
@@ -132,11 +132,11 @@ struct ProgramRun {
              info.si_pid == 0;
     };
     timed.aliveAtSignal = running();
-    const Clock::time_point sent = Clock::now();
+    const Steady::time_point sent = Steady::now();
     ::kill(pid, signal);
-    while (running() && Clock::now() - sent < std::chrono::seconds(2))
+    while (running() && Steady::now() - sent < std::chrono::seconds(2))
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    timed.afterSignal = Clock::now() - sent;
+    timed.afterSignal = Steady::now() - sent;
     ::kill(pid, SIGKILL);
     timed.status = waitFor(pid);
     return timed;
