@@ -260,6 +260,7 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   EXPECT_EQ(namesIn(board.path()), names);
 }
 
+// The check itself ends with 1, as after any problem it finds.
 TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
   put("ACTIVITY.001", entry("A.ZIP"));
   put("QUILLBAY.POS", "ACTIVITY.001 length=27 head=00 tail=00\r\n");
@@ -267,7 +268,7 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
        {std::vector<std::string>{"--incremental"}, {"--check", "--incremental"}}) {
     SCOPED_TRACE(arguments.size());
     const ProgramRun run = quillbay(arguments);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, arguments.size() == 1 ? 2 : 1);
     EXPECT_NE(run.err.find("quillbay: cannot read C:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("QUILLBAY.POS: " + board.path().string() +
                            "/QUILLBAY.POS: line 1 is damaged (a fingerprint must be 16 "

@@ -717,7 +717,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
 
   checkPlace(place, what);
 
-  removeLeftovers(place.directory.get());
+  if (!keepLeftovers_) removeLeftovers(place.directory.get());
   std::mt19937_64 random(std::random_device{}());
   std::string temporary;
   int fd = -1;
