@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ std::unique_ptr<File> PosixFileSystem::openRead(const DosName& name) {
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
   std::string path;
   std::unique_ptr<File> file = openFile(name, O_RDWR | O_CREAT | O_NOFOLLOW, true, path);
-  waits_.lock(static_cast<PosixFile&>(*file).descriptor(), "open " + name.text(), path);
+  waits_.lock(static_cast<PosixFile&>(*file).descriptor(), "it is locked by another process",
+              "open " + name.text(), path);
   return file;
 }
 
@@ -40,7 +43,8 @@ std::unique_ptr<File> PosixFileSystem::openHeld(const DosName& name) {
   } catch (const Failure&) {
     return nullptr;
   }
-  waits_.lock(static_cast<PosixFile&>(*file).descriptor(), "lock " + name.text(), path);
+  waits_.lock(static_cast<PosixFile&>(*file).descriptor(), "it is locked by another process",
+              "lock " + name.text(), path);
   return file;
 }
 
@@ -164,6 +168,51 @@ std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
     rest.remove_prefix(slash == rest.size() ? slash : slash + 1);
   }
   return parts;
+}
+
+namespace {
+
+class DirectoryHold : public BoardDirectory::Hold {
+ public:
+  explicit DirectoryHold(Descriptor fd) : fd_(std::move(fd)) {}
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<BoardDirectory::Hold> PosixFileSystem::hold() {
+  HostCall::tell(notice_);
+  const std::string what = "lock the board's directory";
+  Descriptor fd(HostCall::openAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY, 0, stop_));
+  if (fd.get() < 0) throw Failure(what, HostError{errno});
+  // The lock goes with the descriptor's close.
+  waits_.lock(fd.get(), "another run of the board holds it", what, "");
+  return std::make_unique<DirectoryHold>(std::move(fd));
+}
+
+std::optional<FileIdentity> PosixFileSystem::identity(const DosName& name) {
+  HostCall::tell(notice_);
+  const std::string what = "find " + name.text();
+  const PosixPlace place = PosixPlace::locate(name, what, stop_);
+  struct stat status {};
+  if (!place.exists) return std::nullopt;
+  if (::fstatat(place.directory.get(), place.entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Failure(what, HostError{errno}, place.path);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::uint64_t> PosixFileSystem::freeBytes(const DosName& name) {
+  HostCall::tell(notice_);
+  const PosixPlace place = PosixPlace::locate(name, "find " + name.text(), stop_);
+  struct statvfs space {};
+  if (::fstatvfs(place.directory.get(), &space) != 0) return std::nullopt;
+  const std::uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+  return blocks * static_cast<std::uint64_t>(space.f_frsize);
 }
 
 }  // namespace quillbay

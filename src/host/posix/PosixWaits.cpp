@@ -68,11 +68,11 @@ int PosixWaits::open(int directory, const std::string& entry, int flags, const s
   return fd;
 }
 
-void PosixWaits::lock(int fd, const std::string& what, const std::string& path) {
+void PosixWaits::lock(int fd, const char* held, const std::string& what, const std::string& path) {
   // The lock belongs to this open file description and goes with its close,
   // whatever else the process opens. Taken without blocking, so that the wait
   // is bounded and a stop signal ends it.
-  waitFor(limits_.lock, "it is locked by another process", what, path, [&] {
+  waitFor(limits_.lock, held, what, path, [&] {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (HostCall::locksRefused(error)) return true;

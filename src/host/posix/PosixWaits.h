@@ -35,8 +35,9 @@ class PosixWaits {
            const std::string& path);
   // Takes an exclusive lock on the open file fd, waiting while another process
   // holds one; goes on without a lock where the file system refuses locks.
-  // Raises a Failure for what and path when the lock is not had in time.
-  void lock(int fd, const std::string& what, const std::string& path);
+  // Raises a Failure for what and path, held saying why, when the lock is not
+  // had in time.
+  void lock(int fd, const char* held, const std::string& what, const std::string& path);
 
  private:
   // Calls attempt until it returns true, a hundredth of a second apart, the
