@@ -25,10 +25,10 @@ PosixPlace PosixPlace::locate(const DosName& name, const std::string& what, cons
   if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
   if (name.parts.empty()) throw Failure(what, HostError{EISDIR}, "/");
   PosixPlace place;
-  auto step = [&](const std::string& entry) {
-    std::string next = place.path + "/" + entry;
-    int fd = HostCall::openAt(place.directory.get(), entry.c_str(), HostCall::kWalk | O_DIRECTORY,
-                              0, stop);
+  auto step = [&](const std::string& into) {
+    std::string next = place.path + "/" + into;
+    int fd = HostCall::openAt(place.directory.get(), into.c_str(), HostCall::kWalk | O_DIRECTORY, 0,
+                              stop);
     if (fd < 0) throw Failure(what, HostError{errno}, next);
     place.directory = Descriptor(fd);
     place.path = std::move(next);
@@ -59,16 +59,16 @@ PosixPlace PosixPlace::locate(const DosName& name, const std::string& what, cons
   for (std::size_t i = 0; i < name.parts.size(); ++i) {
     const std::string& part = name.parts[i];
     if (unusablePart(part)) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
-    std::string entry = FoldedName::entryOf(place.directory.get(), part, what,
-                                            place.path.empty() ? "/" : place.path);
+    std::string matched = FoldedName::entryOf(place.directory.get(), part, what,
+                                              place.path.empty() ? "/" : place.path);
     if (i + 1 == name.parts.size()) {
-      place.exists = !entry.empty();
-      place.entry = place.exists ? entry : part;
+      place.exists = !matched.empty();
+      place.entry = place.exists ? matched : part;
       break;
     }
     // A missing directory is named under the spelling the name gives it.
-    if (entry.empty()) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
-    step(entry);
+    if (matched.empty()) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
+    step(matched);
   }
   place.path += "/" + place.entry;
   return place;
