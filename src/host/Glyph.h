@@ -28,6 +28,7 @@ struct Glyph {
 
   static constexpr char kFullBlock = '\xDB';  // █
   static constexpr char kDarkShade = '\xB2';  // ▓
+  static constexpr char kLowerHalfBlock = '\xDC';  // ▄
   // Shown as a blank, though it is no space.
   static constexpr char kNoBreakSpace = '\xFF';
 };

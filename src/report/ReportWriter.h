@@ -20,10 +20,6 @@ namespace quillbay {
 
 class ReportWriter : public DownloadSink {
  public:
-  // The 29-byte owner notice of the banner line.
-  static constexpr std::string_view kOwnerNotice = "Kept by your board's sysop.  ";
-  static_assert(kOwnerNotice.size() == 29);
-
   static constexpr std::size_t kRowSlots = 5;
 
   // The report's name as the system gives it: reportBase + ".BBS".
