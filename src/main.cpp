@@ -4,15 +4,13 @@
 // the run is raised again so the shell sees it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "console/Screen.h"
+#include "host/ErrorOutput.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "host/StopFlag.h"
@@ -82,18 +80,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Check:
       break;
   }
-  for (const std::string& directory : line.directories()) {
-    if (::chdir(directory.c_str()) != 0) {
-      sayError("quillbay: cannot change to directory " + directory + ": " + std::strerror(errno));
-      return kUsageStatus;
-    }
-  }
-
-  // Root in a board of another user's works as that user, before any of the
-  // board's files is opened.
+  // The board directory as -C gives it, and who works there: decided on the
+  // directory held open, before any of the board's files is opened. Root in
+  // a board of another user's works as that user.
   BoardOwner owner;
   try {
-    owner = BoardOwner::ofWorkingDirectory();
+    owner = BoardOwner::enter(line.directories());
     owner.become();
   } catch (const Failure& failure) {
     sayError(FailureCause::line(failure));
@@ -102,6 +94,9 @@ int main(int argc, char** argv) {
 
   StopFlag stop;
   PosixSignals::install(stop);
+  // From here on, standard error never keeps the run waiting.
+  FdTerminalSink errorSink(STDERR_FILENO, &stop);
+  ErrorOutput errors(errorSink);
   SystemClock clock;
   const std::int64_t started = clock.elapsedMicros();
   const auto showStats = [&](RunStats stats, int status) {
@@ -114,12 +109,13 @@ int main(int argc, char** argv) {
   };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, stop, std::cout, std::cerr);
+    CheckRun check(files, stop, std::cout, errors.stream());
     check.setIncremental(line.incremental());
     check.setClock(clock);
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
+    errors.finish();
     showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
@@ -143,7 +139,8 @@ int main(int argc, char** argv) {
       return RunSequence::kUnrouted;
     }
     if (!cause.empty()) {
-      sayError(cause);
+      errors.stream() << PrintableText::escape(cause) << '\n';
+      errors.finish();
       showStats(RunStats{}, RunSequence::kUnrouted);
       return RunSequence::kUnrouted;
     }
@@ -164,15 +161,16 @@ int main(int argc, char** argv) {
   PosixFileSystem files(stop, &presenter);
   Screen screen(presenter, clock, stop, keys);
   // Causes, warnings and the report of an unrouted failure wait until the
-  // terminal is restored, so that the screen does not draw over them.
-  std::ostringstream errors;
-  RunSequence run(files, clock, stop, screen, errors);
+  // terminal is restored when they would go to the terminal the screen is
+  // drawn on, so that the screen does not draw over them.
+  if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
+  RunSequence run(files, clock, stop, screen, errors.stream());
   run.setIncremental(line.incremental());
   int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
   keys.giveBack();
   stop.onSuspend(nullptr);
-  std::cerr << errors.str() << std::flush;
+  errors.finish();
   showStats(run.stats(), status);
   if (int signal = stop.pending()) PosixSignals::reraise(signal);
   return status;

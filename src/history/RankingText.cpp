@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/PrintableText.h"
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 
@@ -31,20 +31,6 @@ std::string padded(std::string text, std::size_t width, bool right) {
 
 }  // namespace
 
-std::string RankingText::unicode(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) {
-    const auto byte = static_cast<unsigned char>(c);
-    // Printable ASCII reads as itself; every other byte as its glyph.
-    if (byte >= 32 && byte < 127) {
-      text += c;
-    } else {
-      text += Cp437::utf8(byte);
-    }
-  }
-  return text;
-}
-
 std::string RankingText::json(const Rankings& rankings) {
   nlohmann::ordered_json object;
   object["last_night"] = rankings.lastNight.empty() ? nlohmann::ordered_json()
@@ -62,7 +48,7 @@ std::string RankingText::json(const Rankings& rankings) {
     w["top"] = nlohmann::ordered_json::array();
     for (const RankedName& name : window.top) {
       w["top"].push_back(
-          {{"rank", name.rank}, {"name", unicode(name.name)}, {"downloads", name.downloads}});
+          {{"rank", name.rank}, {"name", Cp437::decoded(name.name)}, {"downloads", name.downloads}});
     }
     object["windows"].push_back(std::move(w));
   }
@@ -74,7 +60,7 @@ std::string RankingText::csv(const Rankings& rankings) {
   for (const RankWindow& window : rankings.windows) {
     for (const RankedName& name : window.top) {
       text += daysText(window) + ',' + window.from + ',' + window.to + ',' +
-              std::to_string(name.rank) + ',' + csvField(unicode(name.name)) + ',' +
+              std::to_string(name.rank) + ',' + csvField(Cp437::decoded(name.name)) + ',' +
               std::to_string(name.downloads) + '\n';
     }
   }

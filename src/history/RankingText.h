@@ -22,9 +22,6 @@ class RankingText {
   static std::string csv(const Rankings& rankings);
   // A heading line per window and a line per ranked name.
   static std::string table(const Rankings& rankings);
-
-  // The UTF-8 text of code page 437 bytes.
-  static std::string unicode(std::string_view cp437);
 };
 
 }  // namespace quillbay

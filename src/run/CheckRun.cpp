@@ -10,10 +10,10 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunWarning.h"
 #include "run/SilentProgress.h"
 #include "textio/NameRules.h"
@@ -101,14 +101,21 @@ void CheckRun::steps() {
     report = std::make_unique<ReportWriter>(files_, *clockText, silent);
     report->openCounting(reportBase);
   }
-  AtSignNames names(report.get(), [this](const std::string& line) { warn(line); });
-  ActivityLog log(files_, stop_, silent, names);
-  for (const LogWalk::Slot& slot : walk.slots()) {
-    names.setLog(slot.name);
-    checkLog(log, slot);
+  std::uint64_t total = 0;
+  RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
+  ActivityLog log(files_, stop_, silent, downloads.sink());
+  try {
+    for (const LogWalk::Slot& slot : walk.slots()) {
+      downloads.setLog(RunWarning::fileNamed(files_, slot.name));
+      checkLog(log, slot);
+    }
+  } catch (const std::exception&) {
+    downloads.finish();
+    throw;
   }
+  downloads.finish();
   if (report) {
-    report->finish(stats_.downloads, time12);
+    report->finish(total, time12);
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
@@ -175,7 +182,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   try {
     if (positions_) {
       const LogPositions::Begin begin = positions_->begin(log, slot.name);
-      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
+      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
       start = ", " + LogPositions::told(begin);
     }
     log.scan();

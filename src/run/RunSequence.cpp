@@ -32,8 +32,8 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       context_(screen),
       config_(files, stop),
       report_(files, clockText_, context_.reportLine),
-      atSigns_(&report_, [this](const std::string& line) { say(line); }),
-      log_(files, stop, context_.logLine, atSigns_),
+      downloads_(&report_, context_.DownloadTotal, [this](const std::string& line) { say(line); }),
+      log_(files, stop, context_.logLine, downloads_.sink()),
       errorLog_(files, clockText_, screen),
       lineEnds_(files) {}
 
@@ -46,6 +46,12 @@ void RunSequence::setIncremental(bool incremental) {
 }
 
 int RunSequence::run() {
+  const int status = runSteps();
+  downloads_.finish();
+  return status;
+}
+
+int RunSequence::runSteps() {
   try {
     steps();
     return kFinished;
@@ -174,15 +180,14 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     log_.open(slot.extension);
     logNoted_ = false;
     context_.RunPhase = RunPhase::LogScan;
-    atSigns_.setLog(slot.name);
+    downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
     if (positions_) {
       const LogPositions::Begin begin = positions_->begin(log_, slot.name);
-      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
+      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
     }
     log_.scan();
     if (positions_) positions_->end(log_, slot.name);
     report_.writeDueBlocks();
-    context_.DownloadTotal += log_.counts().downloads;
     noteLog(slot.name);
     warnAboutLineEnds();
     log_.close();

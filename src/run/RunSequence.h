@@ -16,11 +16,11 @@
 #include "host/StopFlag.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -56,6 +56,7 @@ class RunSequence {
   const RunStats& stats() const { return stats_; }
 
  private:
+  int runSteps();
   void steps();
   void scanLogs(const LogWalk& walk);
   void closeOpenFiles();
@@ -77,7 +78,7 @@ class RunSequence {
   RunContext context_;
   ConfigFile config_;
   ReportWriter report_;
-  AtSignNames atSigns_;
+  RunDownloads downloads_;
   ActivityLog log_;
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;

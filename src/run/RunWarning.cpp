@@ -2,6 +2,7 @@
 
 #include "host/Failure.h"
 #include "report/ReportWriter.h"
+#include "run/FailureCause.h"
 #include "scan/LogWalk.h"
 #include "textio/NameRules.h"
 
@@ -11,7 +12,13 @@ namespace {
 
 const std::string kWarning(RunWarning::kPrefix);
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// text escaped, cut as a cause's names are, in quotes.
+std::string quoted(std::string_view text) { return "\"" + FailureCause::shortened(text) + "\""; }
+
+// A whole warning line, escaped and cut.
+std::string cutLine(const std::string& text) {
+  return FailureCause::shortened(text, FailureCause::kLineLimit);
+}
 
 }  // namespace
 
@@ -28,7 +35,7 @@ std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
   if (ignored.count > ignored.first.size()) {
     line += " and " + std::to_string(ignored.count - ignored.first.size()) + " more";
   }
-  return line;
+  return cutLine(line);
 }
 
 std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase) {
@@ -40,17 +47,42 @@ std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase)
   } catch (const Failure&) {
     return {};
   }
-  return kWarning + "the report base " + quoted(reportBase) + " in " +
-         std::string(ConfigFile::kName) + " ends in " +
-         (blanks == 1 ? std::string("a blank, which stays")
-                      : std::to_string(blanks) + " blanks, which stay") +
-         " in the report's name: " + quoted(ReportWriter::fileName(reportBase));
+  return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " +
+                 std::string(ConfigFile::kName) + " ends in " +
+                 (blanks == 1 ? std::string("a blank, which stays")
+                              : std::to_string(blanks) + " blanks, which stay") +
+                 " in the report's name: " + quoted(ReportWriter::fileName(reportBase)));
 }
 
-std::string RunWarning::atSign(std::string_view logName, std::string_view name) {
-  return kWarning + std::string(logName) + " has a download named " + quoted(name) +
-         "; the host may take its @ as the start of a display code, and the report keeps the "
-         "name as it is";
+std::string RunWarning::fileNamed(FileSystem& files, std::string_view name) {
+  try {
+    const DosName dos = NameRules::canonical(name, files);
+    std::string text = dos.text();
+    try {
+      text += " (" + files.hostPath(dos) + ")";
+    } catch (const Failure&) {
+      // Named as the system does; the host did not say where it stands.
+    }
+    return text;
+  } catch (const Failure&) {
+    return std::string(name);
+  }
+}
+
+std::string RunWarning::name(NameWarnings::Kind kind, std::string_view log, std::string_view name) {
+  const char* why = kind == NameWarnings::Kind::AtSign
+                        ? "the host may take its @ as the start of a display code"
+                        : "a terminal that shows the report may act on its control bytes";
+  return cutLine(kWarning + FailureCause::shortened(log, 2 * FailureCause::kNameLimit) +
+                 " has a download named " + quoted(name) + "; " + why +
+                 ", and the report keeps the name as it is");
+}
+
+std::string RunWarning::namesLeftOut(NameWarnings::Kind kind, std::uint64_t count) {
+  const char* what = kind == NameWarnings::Kind::AtSign ? "an @" : "a control byte";
+  return kWarning + std::to_string(count) + " more " + (count == 1 ? "download" : "downloads") +
+         " with " + what + " in the name not warned about (the first " +
+         std::to_string(NameWarnings::kShown) + " names are)";
 }
 
 std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view dosName) {
@@ -70,7 +102,7 @@ std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_
     case LogPositions::Start::Again:
       return {};
   }
-  return kWarning + std::string(dosName) + " " + why + ": read from its start again";
+  return cutLine(kWarning + std::string(dosName) + " " + why + ": read from its start again");
 }
 
 }  // namespace quillbay

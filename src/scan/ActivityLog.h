@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "download/DownloadSink.h"
 #include "host/FileSystem.h"
 #include "host/Progress.h"
 #include "host/StopFlag.h"
-#include "scan/DownloadSink.h"
 #include "scan/EntryMatcher.h"
 #include "textio/TextReader.h"
 

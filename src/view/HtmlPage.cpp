@@ -1,6 +1,6 @@
 #include "view/HtmlPage.h"
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 

@@ -1,6 +1,6 @@
 #include "view/TerminalPage.h"
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 #include "terminal/SgrColour.h"
 
 namespace quillbay {

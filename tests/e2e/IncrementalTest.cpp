@@ -136,12 +136,12 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
        ab,
        entry("C.ZIP"),
        {"C.ZIP"},
-       "ACTIVITY.001 is shorter than the part read before: read from its start again\n"},
+       "ACTIVITY.001) is shorter than the part read before: read from its start again\n"},
       {"rewritten",
        ab,
        entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
        {"X.ZIP", "B.ZIP", "C.ZIP"},
-       "ACTIVITY.001 changed in the part read before: read from its start again\n"},
+       "ACTIVITY.001) changed in the part read before: read from its start again\n"},
       {"a last line without its CR is held back",
        entry("A.ZIP") + download("B.ZIP"),
        entry("A.ZIP") + entry("B.ZIP"),
@@ -201,7 +201,7 @@ TEST_F(IncrementalTest, TwiceListedNewLogsFailedAndPlainRunsInBetween) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP", "B.ZIP"}));
   EXPECT_TRUE(run.err.starts_with("quillbay: warning: C:") &&
-              run.err.ends_with("ACTIVITY.002 is new since the last incremental run: read from "
+              run.err.ends_with("ACTIVITY.002) is new since the last incremental run: read from "
                                 "its start again\n"))
       << run.err;
 }
@@ -242,8 +242,8 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("a run would finish: 2 downloads in 2 logs"), std::string::npos);
-  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir +
-                           "\\ACTIVITY.002 changed in the part read before: read from its start "
+  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir + "\\ACTIVITY.002 (" + dir +
+                           "/ACTIVITY.002) changed in the part read before: read from its start "
                            "again"),
             std::string::npos)
       << check.err;
@@ -366,7 +366,9 @@ TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {
   EXPECT_EQ(parsed.out, "0 2 DAILYDL.BBS DAILYDL.BBS " + std::to_string(report.size()) +
                             " float\n"
                             "001 .001 ACTIVITY.001 0 90 4 1 1 1\n"
-                            "0\\x82 .0\\x82 ACTIVITY.0\\x82 0 27 1 1 0 0\n");
+                            // The extension's byte 0x82 is an e acute in code page 437;
+                            // the host's name is no UTF-8.
+                            "0\u00e9 .0\u00e9 ACTIVITY.0\ufffd 0 27 1 1 0 0\n");
 }
 
 }  // namespace

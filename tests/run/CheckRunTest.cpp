@@ -244,6 +244,18 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
   const std::string atSign =
       "; the host may take its @ as the start of a display code, and the "
       "report keeps the name as it is";
+  const std::string control =
+      "; a terminal that shows the report may act on its control bytes, and the report keeps the "
+      "name as it is";
+  const std::string log = "C:\\board\\ACTIVITY.001 (/board/ACTIVITY.001)";
+  // Fields of 20,000 bytes: each quoted by its first 49 and last 48 bytes.
+  std::string longFields;
+  std::string cutFields;
+  for (char c = 'a'; c < 'i'; ++c) {
+    longFields += std::string(20000, c) + kCrLf;
+    cutFields += std::string(c == 'a' ? "\"" : ", \"") + std::string(49, c) + "..." +
+                 std::string(48, c) + "\"";
+  }
   struct Case {
     const char* what;
     std::string config;
@@ -262,6 +274,10 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
       {"eleven after the 25th", "DAILYDL" + kCrLf + slots + eleven, sent, "DAILYDL.BBS",
        kWarning + "QUILLBAY.DAT has 11 fields after the 25th, which are ignored: \"126\", "
                   "\"127\", \"128\", \"129\", \"130\", \"131\", \"132\", \"133\" and 3 more\n"},
+      {"long fields after the 25th, each cut", "DAILYDL" + kCrLf + slots + longFields, sent,
+       "DAILYDL.BBS",
+       kWarning + "QUILLBAY.DAT has 8 fields after the 25th, which are ignored: " + cutFields +
+           "\n"},
       {"only blanks after the 25th", "DAILYDL" + kCrLf + slots + "   " + kCrLf + " , " + kCrLf,
        sent, "DAILYDL.BBS", ""},
       {"a field after the 25th that cannot be read",
@@ -274,13 +290,14 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
       {"a base of two blanks", "  " + kCrLf + "001" + kCrLf, sent, "  .BBS",
        kWarning + "the report base \"  \" in QUILLBAY.DAT ends in 2 blanks, which stay in the "
                   "report's name: \"  .BBS\"\n"},
-      {"names with an @, each once", "DAILYDL" + kCrLf + "001" + kCrLf,
+      {"names with an @ or a control byte, each once", "DAILYDL" + kCrLf + "001" + kCrLf,
        "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [A@B] sent" + kCrLf +
            "      * File [@CLS@X.ZIP] sent" + kCrLf + "      * File [@\x1b[2J] sent" + kCrLf,
        "DAILYDL.BBS",
-       kWarning + "ACTIVITY.001 has a download named \"@CLS@X.ZIP\"" + atSign + "\n" + kWarning +
-           "ACTIVITY.001 has a download named \"A@B\"" + atSign + "\n" + kWarning +
-           "ACTIVITY.001 has a download named \"@\\x1b[2J\"" + atSign + "\n"},
+       kWarning + log + " has a download named \"@CLS@X.ZIP\"" + atSign + "\n" + kWarning + log +
+           " has a download named \"A@B\"" + atSign + "\n" + kWarning + log +
+           " has a download named \"@\\x1b[2J\"" + atSign + "\n" + kWarning + log +
+           " has a download named \"@\\x1b[2J\"" + control + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -137,7 +137,8 @@ TEST_F(IncrementalRunTest, EachLogBeginsAfterItsUnchangedRecordedPart) {
     ASSERT_EQ(stats.logs.size(), 1u);
     EXPECT_EQ(stats.logs[0].from, c.from);
     const std::string warning = c.warning.empty() ? ""
-                                                  : "quillbay: warning: C:\\board\\ACTIVITY.001 " +
+                                                  : "quillbay: warning: C:\\board\\ACTIVITY.001 "
+                                                    "(/board/ACTIVITY.001) " +
                                                         c.warning + ": read from its start again\n";
     EXPECT_EQ(errors.str(), warning);
   }
@@ -152,7 +153,8 @@ TEST_F(IncrementalRunTest, ALogNewToTheRecordIsReadFromItsStartWithAWarning) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(listed(), std::vector<std::string>{"B.ZIP"});
   EXPECT_EQ(errors.str(),
-            "quillbay: warning: C:\\board\\ACTIVITY.002 is new since the last incremental run: "
+            "quillbay: warning: C:\\board\\ACTIVITY.002 (/board/ACTIVITY.002) is new since the "
+            "last incremental run: "
             "read from its start again\n");
   // A log the list no longer names keeps its line.
   files.setFile("QUILLBAY.DAT", "DAILYDL" + kCrLf + "002" + kCrLf);
