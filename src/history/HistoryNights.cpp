@@ -4,11 +4,12 @@
 
 namespace quillbay {
 
-std::vector<std::string> HistoryNights::pendingRuns() {
-  Statement pending(file_, "SELECT run FROM night WHERE state = 'pending' ORDER BY id");
-  std::vector<std::string> runs;
-  while (pending.step()) runs.emplace_back(pending.text(0));
-  return runs;
+std::vector<HistoryNights::Pending> HistoryNights::pending() {
+  Statement pending(file_, "SELECT run, positions FROM night WHERE state = 'pending' ORDER BY id");
+  std::vector<Pending> nights;
+  while (pending.step())
+    nights.push_back({std::string(pending.text(0)), std::string(pending.text(1))});
+  return nights;
 }
 
 void HistoryNights::confirm(std::string_view run) {

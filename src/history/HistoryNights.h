@@ -21,8 +21,13 @@ class HistoryNights {
   HistoryNights(const HistoryNights&) = delete;
   HistoryNights& operator=(const HistoryNights&) = delete;
 
-  // The run identities of the pending nights, oldest first.
-  std::vector<std::string> pendingRuns();
+  struct Pending {
+    std::string run;        // the identity of the run that recorded it
+    std::string positions;  // QUILLBAY.POS's text as the night would leave it
+    bool operator==(const Pending&) const = default;
+  };
+  // The pending nights, oldest first.
+  std::vector<Pending> pending();
   // The night of run stands: its outputs are in place.
   void confirm(std::string_view run);
   // The night of run never stood: it and its downloads are taken out.

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/PrintableText.h"
 #include "host/Cp437.h"
+#include "host/PrintableText.h"
 
 namespace quillbay {
 
@@ -47,8 +47,9 @@ std::string RankingText::json(const Rankings& rankings) {
     w["distinct"] = window.distinct;
     w["top"] = nlohmann::ordered_json::array();
     for (const RankedName& name : window.top) {
-      w["top"].push_back(
-          {{"rank", name.rank}, {"name", Cp437::decoded(name.name)}, {"downloads", name.downloads}});
+      w["top"].push_back({{"rank", name.rank},
+                          {"name", Cp437::decoded(name.name)},
+                          {"downloads", name.downloads}});
     }
     object["windows"].push_back(std::move(w));
   }

@@ -41,7 +41,8 @@ void ReportWriter::openCounting(std::string_view reportBase) {
 
 void ReportWriter::writeHeader(const std::string& name) {
   progress_.show(name);
-  const std::string shortDate = clockText_.shortDate();
+  headerReading_ = clockText_.reading();
+  const std::string shortDate = ClockText::shortDate(headerReading_);
 
   writer_.writeLine("@CLS@ @NOSTOP@");
   progress_.tick();

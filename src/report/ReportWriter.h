@@ -64,6 +64,8 @@ class ReportWriter : public DownloadSink {
   // once committed.
   std::uint64_t bytesWritten() const { return writer_.bytesWritten(); }
   std::uint64_t fingerprint() const { return writer_.fingerprint(); }
+  // The clock reading whose date the header carries.
+  const ClockReading& headerReading() const { return headerReading_; }
   // The names waiting to be written as one row; an empty text is a free slot.
   const std::array<std::string, kRowSlots>& nameRow() const { return nameRow_; }
 
@@ -78,6 +80,7 @@ class ReportWriter : public DownloadSink {
   ClockText& clockText_;
   Progress& progress_;
   TextWriter writer_;
+  ClockReading headerReading_;
   std::array<std::string, kRowSlots> nameRow_;  // NameRow
 };
 

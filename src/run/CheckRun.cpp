@@ -7,11 +7,13 @@
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryNights.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
+#include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunWarning.h"
@@ -28,11 +30,34 @@ std::string counted(std::uint64_t n, const char* thing) {
 
 }  // namespace
 
-void CheckRun::setIncremental(bool incremental) {
+void CheckRun::setIncremental(bool incremental, bool history) {
   if (incremental) {
     positions_ = std::make_unique<LogPositions>(files_);
   } else {
     positions_.reset();
+  }
+  history_ = incremental && history;
+}
+
+void CheckRun::setRequest(const RankRequest& request) {
+  request_ = &request;
+  stats_.excluding = !request.exclusions.empty();
+}
+
+void CheckRun::checkHistory(bool positionsFound) {
+  const std::string path = BoardHistory::path(files_);
+  const auto file = HistoryFile::openForReading(path, &stop_);
+  if (!file) {
+    tell(std::string(HistoryFile::kName) + ": " + path + ": not there yet, a run would create it");
+    return;
+  }
+  HistoryNights nights(*file);
+  const std::optional<std::string> last = nights.lastPositions();
+  tell(std::string(HistoryFile::kName) + ": " + path + ": readable, " +
+       (last ? "a run would add its night" : "no night yet"));
+  if (!positionsFound && last) {
+    positions_->loadText(*last);
+    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
   }
 }
 
@@ -41,7 +66,8 @@ int CheckRun::run() {
     if (positions_) {
       // A damaged QUILLBAY.POS stops a run before it reads anything.
       try {
-        positions_->load();
+        const bool found = positions_->load(history_ && NightHistory::holdsNights(files_));
+        if (history_) checkHistory(found);
       } catch (const Failure& failure) {
         warn(FailureCause::line(failure));
         return 2;
@@ -103,11 +129,12 @@ void CheckRun::steps() {
   }
   std::uint64_t total = 0;
   RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
+  if (request_ != nullptr) downloads.exclude(request_->exclusions);
   ActivityLog log(files_, stop_, silent, downloads.sink());
   try {
     for (const LogWalk::Slot& slot : walk.slots()) {
       downloads.setLog(RunWarning::fileNamed(files_, slot.name));
-      checkLog(log, slot);
+      checkLog(log, slot, downloads);
     }
   } catch (const std::exception&) {
     downloads.finish();
@@ -173,7 +200,7 @@ bool CheckRun::tryErrorLog() {
   }
 }
 
-void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
+void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot, RunDownloads& downloads) {
   item_ = "log " + std::to_string(slot.position);
   currentExtension_ = slot.extension;
   log.open(slot.extension);
@@ -187,7 +214,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
-    stats_.addLog(files_, slot.extension, slot.name, log.counts());
+    stats_.addLog(files_, slot.extension, slot.name, log.counts(), downloads.takeExcluded());
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
@@ -196,8 +223,10 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
   }
   warnAboutLineEnds(log.lfWithoutCr(), slot.name);
   const ActivityLog::Counts& counts = log.counts();
+  const RunStats::Log& figures = stats_.logs.back();
   tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
-       counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
+       counted(counts.lines, "line") + ", " + counted(figures.downloads, "download") +
+       (stats_.excluding ? ", " + std::to_string(figures.excluded) + " excluded" : ""));
 }
 
 std::string CheckRun::both(const std::string& name) {

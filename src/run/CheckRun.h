@@ -18,8 +18,10 @@
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "run/BoardHistory.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
+#include "run/RunDownloads.h"
 #include "run/RunPhase.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
@@ -37,7 +39,10 @@ class CheckRun {
 
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
-  void setIncremental(bool incremental);
+  // With history on as well, it tells whether QUILLBAY.HIS is readable.
+  void setIncremental(bool incremental, bool history = false);
+  // The exclusions of the report; request must outlive the check.
+  void setRequest(const RankRequest& request);
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
   // first line says so. The caller makes the check's trials as that account.
   void setAccount(std::string account) { account_ = std::move(account); }
@@ -61,7 +66,10 @@ class CheckRun {
   void steps();
   // Scans the log of one slot as a run would and tells its size and its
   // counts. Raises as a run's open or scan would.
-  void checkLog(ActivityLog& log, const LogWalk::Slot& slot);
+  void checkLog(ActivityLog& log, const LogWalk::Slot& slot, RunDownloads& downloads);
+  // Tells whether QUILLBAY.HIS is there and readable; takes the positions of
+  // its last night for a missing QUILLBAY.POS. Raises when it is unreadable.
+  void checkHistory(bool positionsFound);
   // The report's name and whether a run would replace or create it; tries the
   // run's creation of its replacement and throws it away.
   void checkReport(const std::string& reportBase, const LogWalk& walk);
@@ -87,6 +95,8 @@ class CheckRun {
   std::string reportName_;
   std::string currentExtension_;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental check
+  bool history_ = false;
+  const RankRequest* request_ = nullptr;
   Clock* clock_ = nullptr;
   RunStats stats_;
   std::string account_;  // empty: not told

@@ -24,15 +24,33 @@ bool sameStart(ActivityLog& log, const LogMark& mark) {
 
 }  // namespace
 
-void LogPositions::load() {
-  std::optional<PositionFile::Contents> contents = PositionFile::read(files_);
+bool LogPositions::load(bool historyHolds) {
+  std::optional<PositionFile::Contents> contents = PositionFile::read(files_, historyHolds);
   if (contents) loaded_ = std::move(*contents);
+  settled_ = loaded_.logs;
+  return contents.has_value();
+}
+
+void LogPositions::loadText(std::string_view text) {
+  loaded_ = PositionFile::parse(text);
   settled_ = loaded_.logs;
 }
 
-std::string LogPositions::unreadable(FileSystem& files) {
+std::string LogPositions::inForceText() const {
+  PositionFile::Contents contents;
+  contents.logs = settled_;
+  return PositionFile::format(contents);
+}
+
+std::string LogPositions::recordedText() const {
+  PositionFile::Contents contents;
+  contents.logs = recorded();
+  return PositionFile::format(contents);
+}
+
+std::string LogPositions::unreadable(FileSystem& files, bool historyHolds) {
   try {
-    PositionFile::read(files);
+    PositionFile::read(files, historyHolds);
     return {};
   } catch (const Failure& failure) {
     return FailureCause::line(failure);
@@ -99,7 +117,8 @@ std::vector<LogMark> LogPositions::recorded() const {
   return logs;
 }
 
-std::string LogPositions::commit(ReportWriter& report, const DosName& reportName) {
+std::string LogPositions::commit(ReportWriter& report, const DosName& reportName,
+                                 const std::function<void()>& alongside) {
   const FileMark next{report.bytesWritten(), report.fingerprint()};
   PositionFile::Contents done;
   done.logs = recorded();
@@ -108,7 +127,7 @@ std::string LogPositions::commit(ReportWriter& report, const DosName& reportName
     // two stands, the new positions hold.
     PositionFile::write(files_, done);
     report.commit();
-    return {};
+    return putAlongside(alongside);
   }
   PositionFile::Contents pending;
   pending.logs = settled_;
@@ -128,11 +147,23 @@ std::string LogPositions::commit(ReportWriter& report, const DosName& reportName
     }
     throw;
   }
+  std::string warning = putAlongside(alongside);
   try {
     PositionFile::write(files_, done);
   } catch (const Failure& failure) {
     return std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
            "); the next incremental run takes the positions from its pending lines";
+  }
+  return warning;
+}
+
+std::string LogPositions::putAlongside(const std::function<void()>& alongside) {
+  if (!alongside) return {};
+  try {
+    alongside();
+  } catch (const Failure& failure) {
+    return std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
+           "); the report is in place";
   }
   return {};
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/FileSystem.h"
@@ -40,11 +42,16 @@ class LogPositions {
   LogPositions(const LogPositions&) = delete;
   LogPositions& operator=(const LogPositions&) = delete;
 
-  // Reads QUILLBAY.POS; raises as PositionFile::read does.
-  void load();
+  // Reads QUILLBAY.POS; raises as PositionFile::read does. False when there is
+  // none.
+  bool load(bool historyHolds = false);
+  // Takes the positions from text, QUILLBAY.POS's text as a night of the
+  // history recorded it; raises as PositionFile::parse does.
+  void loadText(std::string_view text);
   // The cause line ("quillbay: cannot read ...") when QUILLBAY.POS of files
-  // is damaged or cannot be read; empty when it reads, or is not there.
-  static std::string unreadable(FileSystem& files);
+  // is damaged or cannot be read; empty when it reads, or is not there. It
+  // says what deleting the file gives (historyHolds: see PositionFile::read).
+  static std::string unreadable(FileSystem& files, bool historyHolds = false);
   // Keeps incremental runs of one board from overlapping: QUILLBAY.DAT of files,
   // which no run replaces, is held locked while the returned file lives. Waits
   // while another run holds it, and raises when that lasts too long. Null when
@@ -58,12 +65,18 @@ class LogPositions {
   Begin begin(ActivityLog& log, const std::string& name);
   // Records where the scan of the open log ended. Reads up to 8 KiB of it.
   void end(ActivityLog& log, const std::string& name);
+  // QUILLBAY.POS's text of the positions in force once settle() ran, and of the
+  // positions this run will record.
+  std::string inForceText() const;
+  std::string recordedText() const;
   // Puts the finished report in place and records the run's positions, so that
   // after a kill at any moment the next run knows which report stands: the new
   // positions go first as pending with the report's mark, then the report, then
-  // the positions alone. Raises when the report did not get in place; returns
-  // the warning for a last step that failed after it did (empty otherwise).
-  std::string commit(ReportWriter& report, const DosName& reportName);
+  // the positions alone. alongside, when given, puts the run's other outputs in
+  // place right after the report. Raises when the report did not get in place;
+  // returns the warning for a step that failed after it did (empty otherwise).
+  std::string commit(ReportWriter& report, const DosName& reportName,
+                     const std::function<void()>& alongside = {});
 
   // How a begin reads in the check: "first time: read from its start", ...
   static std::string told(const Begin& begin);
@@ -74,6 +87,8 @@ class LogPositions {
     std::uint64_t to;
   };
   std::string key(const std::string& name);
+  // Runs alongside; the warning when it fails, empty otherwise.
+  static std::string putAlongside(const std::function<void()>& alongside);
   std::vector<LogMark> recorded() const;
 
   FileSystem& files_;

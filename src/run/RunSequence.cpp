@@ -26,6 +26,7 @@ void ignoringFailure(Step step) {
 RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
                          std::ostream& errors)
     : files_(files),
+      stop_(stop),
       screen_(screen),
       errors_(errors),
       clockText_(clock),
@@ -37,12 +38,21 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       errorLog_(files, clockText_, screen),
       lineEnds_(files) {}
 
-void RunSequence::setIncremental(bool incremental) {
-  if (incremental) {
-    positions_ = std::make_unique<LogPositions>(files_);
-  } else {
-    positions_.reset();
+void RunSequence::setIncremental(bool incremental, bool history) {
+  positions_.reset();
+  history_.reset();
+  if (!incremental) return;
+  positions_ = std::make_unique<LogPositions>(files_);
+  if (history) {
+    history_ = std::make_unique<NightHistory>(files_, stop_);
+    downloads_.addEveryName(*history_);
   }
+}
+
+void RunSequence::setRequest(const RankRequest& request) {
+  request_ = &request;
+  downloads_.exclude(request.exclusions);
+  stats_.excluding = !request.exclusions.empty();
 }
 
 int RunSequence::run() {
@@ -57,10 +67,12 @@ int RunSequence::runSteps() {
     return kFinished;
   } catch (const Interrupted& interrupted) {
     // The earlier report stays; no route, no error line.
+    if (history_) history_->abandon();
     noteOpenLog();
     closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
+    if (history_) history_->abandon();
     noteOpenLog();
     return routeFailure(failure);
   }
@@ -71,7 +83,7 @@ void RunSequence::noteOpenLog() {
 }
 
 void RunSequence::noteLog(const std::string& name) {
-  stats_.addLog(files_, context_.CurrentExtension, name, log_.counts());
+  stats_.addLog(files_, context_.CurrentExtension, name, log_.counts(), downloads_.takeExcluded());
   logNoted_ = true;
 }
 
@@ -122,8 +134,15 @@ void RunSequence::say(const std::string& line) {
 }
 
 void RunSequence::steps() {
-  // A damaged QUILLBAY.POS stops the run before anything is read or painted.
-  if (positions_) positions_->load();
+  // A damaged QUILLBAY.POS or QUILLBAY.HIS stops the run before anything is
+  // read or painted.
+  if (positions_) {
+    const bool found = positions_->load();
+    if (history_) {
+      history_->open();
+      if (!found) takePositionsFromHistory();
+    }
+  }
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
@@ -154,6 +173,11 @@ void RunSequence::steps() {
   stats_.reportDosName = reportName.text();
   ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
   if (positions_) positions_->settle(reportName);
+  if (history_) {
+    checkBulletin(walk, reportName);
+    history_->settle(positions_->inForceText());
+    history_->begin(report_.headerReading());
+  }
   scanLogs(walk);
 
   report_.finish(context_.DownloadTotal, context_.Time12);
@@ -161,7 +185,7 @@ void RunSequence::steps() {
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
   if (positions_) {
-    warn(positions_->commit(report_, reportName));
+    commitOutputs(reportName);
   } else {
     report_.commit();
   }
@@ -170,6 +194,52 @@ void RunSequence::steps() {
 
   // A key typed at the terminal ends the holds and skips the farewell.
   if (screen_.hold(3)) FarewellBox(screen_).show();
+}
+
+void RunSequence::takePositionsFromHistory() {
+  const std::optional<std::string> last = history_->lastPositions();
+  if (!last) return;
+  positions_->loadText(*last);
+  warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
+}
+
+void RunSequence::checkBulletin(const LogWalk& walk, const DosName& reportName) {
+  if (request_ == nullptr || request_->bulletin.empty()) return;
+  const std::string name = BulletinWriter::fileName(request_->bulletin);
+  const DosName bulletin = NameRules::canonical(name, files_, "create");
+  if (bulletin.text() == reportName.text()) {
+    throw Failure("create " + bulletin.text(), "it is the report's name",
+                  files_.hostPath(bulletin));
+  }
+  ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk));
+  bulletin_ = std::make_unique<BulletinWriter>(files_);
+}
+
+void RunSequence::commitOutputs(const DosName& reportName) {
+  if (history_) {
+    // The night is in the history, pending, before any output is put in place;
+    // the bulletin counts it.
+    history_->finish(positions_->recordedText());
+    if (bulletin_) {
+      bulletin_->write(request_->bulletin, history_->rank(*request_, BulletinWriter::kChartDays));
+    }
+  }
+  try {
+    warn(positions_->commit(report_, reportName, [this] {
+      if (bulletin_) bulletin_->commit();
+    }));
+  } catch (...) {
+    if (bulletin_) bulletin_->close();
+    throw;
+  }
+  if (!history_) return;
+  try {
+    history_->confirm();
+  } catch (const Failure& failure) {
+    // The report stands, and so does the night: the next run confirms it.
+    warn(std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
+         "); the next incremental run confirms the night");
+  }
 }
 
 void RunSequence::scanLogs(const LogWalk& walk) {
@@ -181,6 +251,7 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     logNoted_ = false;
     context_.RunPhase = RunPhase::LogScan;
     downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
+    if (history_) history_->setLog(NameRules::canonical(slot.name, files_).parts.back());
     if (positions_) {
       const LogPositions::Begin begin = positions_->begin(log_, slot.name);
       warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));

@@ -11,6 +11,7 @@
 
 #include "config/ConfigFile.h"
 #include "console/Screen.h"
+#include "history/BulletinWriter.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
@@ -19,6 +20,7 @@
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
+#include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunStats.h"
@@ -48,8 +50,12 @@ class RunSequence {
   int run();
 
   // With incremental on, the run lists only what the logs gained since the
-  // last incremental run and records where it stopped in QUILLBAY.POS.
-  void setIncremental(bool incremental);
+  // last incremental run and records where it stopped in QUILLBAY.POS, and,
+  // with history on, records the night in QUILLBAY.HIS.
+  void setIncremental(bool incremental, bool history = false);
+  // The exclusions of the report, and for an incremental run with its history
+  // the bulletin and its rankings; request must outlive the run.
+  void setRequest(const RankRequest& request);
 
   const RunContext& context() const { return context_; }
   // What the run read and wrote so far; the status and seconds are the caller's.
@@ -61,6 +67,13 @@ class RunSequence {
   void scanLogs(const LogWalk& walk);
   void closeOpenFiles();
   void closeQuietly();
+  // The positions for a missing QUILLBAY.POS, from the history's last night.
+  void takePositionsFromHistory();
+  // Raises before anything is written when the bulletin could not take the
+  // place of its file, or would take the report's.
+  void checkBulletin(const LogWalk& walk, const DosName& reportName);
+  // Records the night, writes the bulletin and puts the outputs in place.
+  void commitOutputs(const DosName& reportName);
   int routeFailure(const std::exception& failure);
   void say(const std::string& line);
   // The warning for QUILLBAY.DAT or the current log when what was read of it
@@ -72,6 +85,7 @@ class RunSequence {
   void noteOpenLog();
 
   FileSystem& files_;
+  StopFlag& stop_;
   Screen& screen_;
   std::ostream& errors_;
   ClockText clockText_;
@@ -83,6 +97,9 @@ class RunSequence {
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental run
+  std::unique_ptr<NightHistory> history_;    // set for a run that keeps the history
+  const RankRequest* request_ = nullptr;
+  std::unique_ptr<BulletinWriter> bulletin_;  // set when the run writes the bulletin
   RunStats stats_;
   bool logNoted_ = false;
 };

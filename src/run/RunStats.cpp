@@ -8,7 +8,7 @@
 namespace quillbay {
 
 void RunStats::addLog(FileSystem& files, const std::string& extension, const std::string& name,
-                      const ActivityLog::Counts& counts) {
+                      const ActivityLog::Counts& counts, std::uint64_t excluded) {
   Log log;
   log.extension = extension;
   log.dosName = name;
@@ -21,11 +21,12 @@ void RunStats::addLog(FileSystem& files, const std::string& extension, const std
   log.from = counts.from;
   log.to = counts.to;
   log.lines = counts.lines;
-  log.downloads = counts.downloads;
+  log.downloads = counts.downloads - excluded;
+  log.excluded = excluded;
   log.uploads = counts.uploads;
   log.nearMisses = counts.nearMisses;
   logs.push_back(std::move(log));
-  downloads += counts.downloads;
+  downloads += log.downloads;
 }
 
 }  // namespace quillbay

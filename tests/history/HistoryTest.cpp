@@ -121,10 +121,11 @@ TEST_F(HistoryTest, APendingNightCountsOnlyForItsOwnRunUntilItIsSettled) {
   {
     auto file = HistoryFile::openForWriting(path());
     HistoryNights nights(*file);
-    EXPECT_EQ(nights.pendingRuns(), std::vector<std::string>{"r1"});
+    const std::vector<HistoryNights::Pending> pending{{"r1", "positions of r1"}};
+    EXPECT_EQ(nights.pending(), pending);
     EXPECT_EQ(nights.lastPositions(), "positions of r0");
     nights.discard("r1");
-    EXPECT_TRUE(nights.pendingRuns().empty());
+    EXPECT_TRUE(nights.pending().empty());
   }
   EXPECT_EQ(rank({std::nullopt}, 10, RankingQuery::Nights::WithPending).windows[0].downloads, 1u);
   record("2027-01-05", many("B.ZIP", 2), "r2", false);
@@ -145,7 +146,7 @@ TEST_F(HistoryTest, AnAbandonedNightLeavesNothingAndNoFileStaysBesideTheDatabase
     night.setLog("ACTIVITY.001");
     night.addName("B.ZIP");
     night.abandon();
-    EXPECT_TRUE(HistoryNights(*file).pendingRuns().empty());
+    EXPECT_TRUE(HistoryNights(*file).pending().empty());
   }
   EXPECT_EQ(rank({std::nullopt}, 10, RankingQuery::Nights::WithPending).windows[0].downloads, 1u);
   EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"QUILLBAY.HIS"});

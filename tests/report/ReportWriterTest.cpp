@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ReportRig.h"
-#include "report/Banner.h"
 #include "host/Version.h"
+#include "report/Banner.h"
 
 namespace quillbay {
 namespace {
