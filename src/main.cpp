@@ -1,7 +1,8 @@
 // quillbay: writes the board's daily download report. main() only reads the
 // arguments and wires the host adapters (files, clock, terminal, signals) into
 // the run or the check, and passes its exit status on; a signal that stopped
-// the run is raised again so the shell sees it.
+// the run gets one line on standard error and is raised again so the shell
+// sees it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,6 +39,14 @@ constexpr int kUsageStatus = 2;
 
 void sayError(const std::string& line) {
   std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
+}
+
+// The one line of a run that a stop signal ended, before the signal is raised
+// again.
+void sayStopped(std::ostream& errors, int signal, bool reportReplaced) {
+  errors << quillbay::PrintableText::escape(quillbay::FailureCause::stopped(
+                quillbay::PosixSignals::name(signal), reportReplaced))
+         << '\n';
 }
 
 // A suspension gives the terminal back, stops, and draws the whole screen anew
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
+    if (int signal = stop.pending()) sayStopped(errors.stream(), signal, false);
     errors.finish();
     showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
@@ -169,6 +179,8 @@ int main(int argc, char** argv) {
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
+      sayStopped(errors.stream(), interrupted.signal(), false);
+      errors.finish();
       PosixSignals::reraise(interrupted.signal());
       return RunSequence::kUnrouted;
     }
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
   keys.giveBack();
   stop.onSuspend(nullptr);
+  if (int signal = stop.pending()) sayStopped(errors.stream(), signal, run.stats().reportBytes > 0);
   errors.finish();
   showStats(run.stats(), status);
   if (int signal = stop.pending()) PosixSignals::reraise(signal);

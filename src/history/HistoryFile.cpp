@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -57,6 +58,30 @@ void refuseOther(const std::string& path, const std::string& what, const char* r
   throw Failure(what, std::string(role) + " is " + kind + ", which is never opened", path);
 }
 
+// The system's file layer with one change: a relative name stays relative, so
+// that the database and its journal are opened from the current directory (the
+// board's) by their names there, never by a long absolute path, which an
+// account working in a board below directories it may not search could not
+// follow.
+int keepName(sqlite3_vfs*, const char* name, int size, char* out) {
+  const int length = static_cast<int>(std::strlen(name));
+  if (length + 1 > size) return SQLITE_CANTOPEN;
+  std::memcpy(out, name, static_cast<std::size_t>(length) + 1);
+  return SQLITE_OK;
+}
+
+const char* boardFiles() {
+  static sqlite3_vfs vfs = [] {
+    sqlite3_vfs copy = *sqlite3_vfs_find(nullptr);
+    copy.zName = "quillbay-board";
+    copy.xFullPathname = keepName;
+    return copy;
+  }();
+  static const int registered = sqlite3_vfs_register(&vfs, 0);
+  (void)registered;
+  return vfs.zName;
+}
+
 }  // namespace
 
 std::unique_ptr<HistoryFile> HistoryFile::openForReading(const std::string& path, StopFlag* stop) {
@@ -74,10 +99,12 @@ std::unique_ptr<HistoryFile> HistoryFile::openForWriting(const std::string& path
 }
 
 HistoryFile::HistoryFile(const std::string& path, bool write, StopFlag* stop)
-    : path_(path), what_((write ? "write " : "read ") + std::string(kName)), stop_(stop) {
+    : path_(std::filesystem::absolute(path).lexically_normal().string()),
+      what_((write ? "write " : "read ") + std::string(kName)),
+      stop_(stop) {
   const int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
                     (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
-  const int code = sqlite3_open_v2(path.c_str(), &database_, flags, nullptr);
+  const int code = sqlite3_open_v2(path.c_str(), &database_, flags, boardFiles());
   if (code != SQLITE_OK) {
     // The handle is made even when the open fails; it holds the message.
     const std::string reason = sqlite3_errmsg(database_);

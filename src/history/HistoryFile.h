@@ -30,7 +30,8 @@ class HistoryFile {
   // How long a reader or the writer waits for the other, in milliseconds.
   static constexpr int kBusyMillis = 10000;
 
-  // Opens the database at path for reading; null when no file is there. Raises
+  // Opens the database at path for reading; null when no file is there. A
+  // relative path is opened from the current directory, and so is its journal. Raises
   // when a link, a directory, a FIFO or a device stands under the name, when the
   // file is no database of this schema, or when it cannot be read. stop, when
   // given, ends a wait for a writer (the open then raises Interrupted) and must
@@ -58,7 +59,8 @@ class HistoryFile {
   std::int64_t lastRowId() const;
 
   sqlite3* handle() const { return database_; }
-  // "QUILLBAY.HIS" and the host path, as failures name them.
+  // "read QUILLBAY.HIS" or "write QUILLBAY.HIS", and the absolute path, as
+  // failures name them.
   const std::string& what() const { return what_; }
   const std::string& path() const { return path_; }
 

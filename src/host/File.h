@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/FileIdentity.h"
+
 namespace quillbay {
 
 class File {
@@ -27,6 +29,8 @@ class File {
   virtual void seek(std::uint64_t position) = 0;
   // The file's size in bytes.
   virtual std::uint64_t size() = 0;
+  // Which host file is open, whatever name it has now.
+  virtual FileIdentity identity() = 0;
   // Closes the file. The handle is released even when the close raises; a
   // second close does nothing.
   virtual void close() = 0;

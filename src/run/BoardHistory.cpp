@@ -1,11 +1,17 @@
 #include "run/BoardHistory.h"
 
+#include <filesystem>
+
 #include "textio/NameRules.h"
 
 namespace quillbay {
 
 std::string BoardHistory::path(FileSystem& files) {
-  return files.hostPath(NameRules::canonical(HistoryFile::kName, files, "create"));
+  // Beside QUILLBAY.DAT, in the current directory: its entry's name there.
+  return std::filesystem::path(
+             files.hostPath(NameRules::canonical(HistoryFile::kName, files, "create")))
+      .filename()
+      .string();
 }
 
 Rankings BoardHistory::rank(HistoryFile* file, const RankRequest& request,

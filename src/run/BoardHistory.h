@@ -26,8 +26,9 @@ class BoardHistory {
  public:
   BoardHistory() = delete;
 
-  // The host path of QUILLBAY.HIS in the current directory. Raises as the name
-  // rules and the host do for a directory that cannot be reached.
+  // The name of QUILLBAY.HIS in the current directory, as the host spells the
+  // entry that matches it (or would make it). Raises as the name rules and the
+  // host do for a directory that cannot be reached.
   static std::string path(FileSystem& files);
   // The rankings of request from file (null: the history is not there).
   static Rankings rank(HistoryFile* file, const RankRequest& request, RankingQuery::Nights nights,

@@ -1,5 +1,6 @@
 #include "run/CheckRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -48,12 +49,13 @@ void CheckRun::checkHistory(bool positionsFound) {
   const std::string path = BoardHistory::path(files_);
   const auto file = HistoryFile::openForReading(path, &stop_);
   if (!file) {
-    tell(std::string(HistoryFile::kName) + ": " + path + ": not there yet, a run would create it");
+    tell("history: " + both(std::string(HistoryFile::kName)) +
+         ", not there yet: a run would create it");
     return;
   }
   HistoryNights nights(*file);
   const std::optional<std::string> last = nights.lastPositions();
-  tell(std::string(HistoryFile::kName) + ": " + path + ": readable, " +
+  tell("history: " + both(std::string(HistoryFile::kName)) + ", readable, " +
        (last ? "a run would add its night" : "no night yet"));
   if (!positionsFound && last) {
     positions_->loadText(*last);
@@ -102,7 +104,7 @@ void CheckRun::steps() {
     warn(RunWarning::blankEnd(files_, reportBase));
     phase_ = RunPhase::ExtensionsAndFirstLog;
     config.readExtensions(extensions, silent);
-    warn(RunWarning::ignoredFields(config.readIgnoredFields()));
+    warn(RunWarning::ignoredFields(files_, config.readIgnoredFields()));
     config.close();
   } catch (const Failure&) {
     warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
@@ -131,10 +133,12 @@ void CheckRun::steps() {
   RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
   if (request_ != nullptr) downloads.exclude(request_->exclusions);
   ActivityLog log(files_, stop_, silent, downloads.sink());
+  ActivityLog predecessor(files_, stop_, silent, downloads.sink());
+  if (positions_) positions_->setListed(walk.listedNames());
   try {
     for (const LogWalk::Slot& slot : walk.slots()) {
       downloads.setLog(RunWarning::fileNamed(files_, slot.name));
-      checkLog(log, slot, downloads);
+      checkLog(log, predecessor, slot, downloads);
     }
   } catch (const std::exception&) {
     downloads.finish();
@@ -146,8 +150,11 @@ void CheckRun::steps() {
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
+  // A predecessor is read in its log's slot, not as a log of its own.
+  const auto logs = std::count_if(stats_.logs.begin(), stats_.logs.end(),
+                                  [](const RunStats::Log& l) { return !l.predecessor; });
   tell("a run would finish: " + counted(stats_.downloads, "download") + " in " +
-       counted(stats_.logs.size(), "log"));
+       counted(static_cast<std::uint64_t>(logs), "log"));
 }
 
 void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
@@ -200,17 +207,41 @@ bool CheckRun::tryErrorLog() {
   }
 }
 
-void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot, RunDownloads& downloads) {
+void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot,
+                        RunDownloads& downloads) {
   item_ = "log " + std::to_string(slot.position);
   currentExtension_ = slot.extension;
-  log.open(slot.extension);
+  bool there = true;
+  try {
+    log.open(slot.extension);
+  } catch (const Failure& failure) {
+    if (!positions_ || failure.code() != ENOENT || !positions_->knows(slot.name)) throw;
+    there = false;
+  }
   phase_ = RunPhase::LogScan;
   std::string start;
   try {
     if (positions_) {
-      const LogPositions::Begin begin = positions_->begin(log, slot.name);
+      const LogPositions::Begin begin =
+          there ? positions_->begin(log, slot.name) : positions_->missing(slot.name);
       warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
       start = ", " + LogPositions::told(begin);
+      positions_->readPredecessors(
+          begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+                                  downloads.takeExcluded());
+            const ActivityLog::Counts& counts = scanned.counts();
+            tell(item_ + ": predecessor " + file.text() + " (" + files_.hostPath(file) +
+                 "): " + counted(counts.bytes, "byte") + ", continued from byte " +
+                 std::to_string(counts.from) + ", " + counted(counts.lines, "line") + ", " +
+                 counted(counts.downloads, "download"));
+          });
+    }
+    if (!there) {
+      positions_->endMissing(slot.name);
+      stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
+      tell(item_ + ": " + both(slot.name) + start);
+      return;
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
@@ -218,6 +249,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot, RunDownload
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
+    predecessor.close();
     log.close();
     throw;
   }

@@ -66,7 +66,11 @@ class CheckRun {
   void steps();
   // Scans the log of one slot as a run would and tells its size and its
   // counts. Raises as a run's open or scan would.
-  void checkLog(ActivityLog& log, const LogWalk::Slot& slot, RunDownloads& downloads);
+  // Under --incremental, what a rotation made of the log is read before it
+  // through predecessor, and a missing log that an earlier run read is told
+  // as empty.
+  void checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot,
+                RunDownloads& downloads);
   // Tells whether QUILLBAY.HIS is there and readable; takes the positions of
   // its last night for a missing QUILLBAY.POS. Raises when it is unreadable.
   void checkHistory(bool positionsFound);

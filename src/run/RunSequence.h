@@ -65,6 +65,9 @@ class RunSequence {
   int runSteps();
   void steps();
   void scanLogs(const LogWalk& walk);
+  // Opens the log of slot; false for a missing log that an incremental run
+  // read before, which the run reads as empty. Raises as the open does.
+  bool openLog(const LogWalk::Slot& slot);
   void closeOpenFiles();
   void closeQuietly();
   // The positions for a missing QUILLBAY.POS, from the history's last night.
@@ -94,6 +97,7 @@ class RunSequence {
   ReportWriter report_;
   RunDownloads downloads_;
   ActivityLog log_;
+  ActivityLog predecessor_;  // a file a rotation made of log_, read before it
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental run

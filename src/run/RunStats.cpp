@@ -18,6 +18,23 @@ void RunStats::addLog(FileSystem& files, const std::string& extension, const std
     log.path = files.hostPath(dos);
   } catch (const Failure&) {
   }
+  add(std::move(log), counts, excluded);
+}
+
+void RunStats::addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
+                              const ActivityLog::Counts& counts, std::uint64_t excluded) {
+  Log log;
+  log.extension = extension;
+  log.dosName = file.text();
+  log.predecessor = true;
+  try {
+    log.path = files.hostPath(file);
+  } catch (const Failure&) {
+  }
+  add(std::move(log), counts, excluded);
+}
+
+void RunStats::add(Log log, const ActivityLog::Counts& counts, std::uint64_t excluded) {
   log.from = counts.from;
   log.to = counts.to;
   log.lines = counts.lines;
@@ -25,8 +42,8 @@ void RunStats::addLog(FileSystem& files, const std::string& extension, const std
   log.excluded = excluded;
   log.uploads = counts.uploads;
   log.nearMisses = counts.nearMisses;
-  logs.push_back(std::move(log));
   downloads += log.downloads;
+  logs.push_back(std::move(log));
 }
 
 }  // namespace quillbay

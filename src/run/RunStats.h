@@ -24,6 +24,9 @@ struct RunStats {
     std::uint64_t excluded = 0;   // left out by the exclusions
     std::uint64_t uploads = 0;
     std::uint64_t nearMisses = 0;
+    // A file a rotation made of the log, read before it: dosName is its name
+    // as the host spells it after the log's directory.
+    bool predecessor = false;
   };
 
   // Adds the figures of a log's scan to logs and downloads; name as the system
@@ -32,6 +35,10 @@ struct RunStats {
   // Of the log's downloads, excluded were left out by the exclusions.
   void addLog(FileSystem& files, const std::string& extension, const std::string& name,
               const ActivityLog::Counts& counts, std::uint64_t excluded = 0);
+  // The same for a predecessor of the log of extension, the file that file
+  // opens.
+  void addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
+                      const ActivityLog::Counts& counts, std::uint64_t excluded = 0);
 
   int status = 0;
   std::uint64_t downloads = 0;
@@ -41,6 +48,9 @@ struct RunStats {
   std::uint64_t reportBytes = 0;  // of the report put in place (or foreseen); 0 for none
   double seconds = 0;
   std::vector<Log> logs;
+
+ private:
+  void add(Log log, const ActivityLog::Counts& counts, std::uint64_t excluded);
 };
 
 }  // namespace quillbay

@@ -22,9 +22,9 @@ std::string cutLine(const std::string& text) {
 
 }  // namespace
 
-std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
+std::string RunWarning::ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored) {
   if (ignored.count == 0) return {};
-  std::string line = kWarning + std::string(ConfigFile::kName) + " has " +
+  std::string line = kWarning + fileNamed(files, ConfigFile::kName) + " has " +
                      std::to_string(ignored.count) + (ignored.count == 1 ? " field" : " fields") +
                      " after the " + std::to_string(LogWalk::kSlots) + "th, which " +
                      (ignored.count == 1 ? "is" : "are") + " ignored: ";
@@ -48,7 +48,7 @@ std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase)
     return {};
   }
   return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " +
-                 std::string(ConfigFile::kName) + " ends in " +
+                 fileNamed(files, ConfigFile::kName) + " ends in " +
                  (blanks == 1 ? std::string("a blank, which stays")
                               : std::to_string(blanks) + " blanks, which stay") +
                  " in the report's name: " + quoted(ReportWriter::fileName(reportBase)));
@@ -85,24 +85,40 @@ std::string RunWarning::namesLeftOut(NameWarnings::Kind kind, std::uint64_t coun
          std::to_string(NameWarnings::kShown) + " names are)";
 }
 
-std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view dosName) {
-  const char* why = nullptr;
+std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view named) {
+  std::string lost;
+  if (begin.recorded && begin.found.where == LogRotation::Found::Where::Nowhere) {
+    lost = "what its earlier file gained after byte " + std::to_string(*begin.recorded) +
+           " could not be read, as no file in its directory whose name begins with " + begin.log +
+           " holds the part read before (see \"Rotating the logs\" in the README)";
+  }
   switch (begin.start) {
     case LogPositions::Start::New:
-      why = "is new since the last incremental run";
-      break;
+      return cutLine(kWarning + std::string(named) +
+                     " is new since the last incremental run: read from its start again");
     case LogPositions::Start::Shorter:
-      why = "is shorter than the part read before";
-      break;
-    case LogPositions::Start::Changed:
-      why = "changed in the part read before";
-      break;
+    case LogPositions::Start::Changed: {
+      const char* why = begin.start == LogPositions::Start::Shorter
+                            ? " is shorter than the part read before"
+                            : " changed in the part read before";
+      // Found where the rotation put it, the part is read there, and the log
+      // is read from its start as a new one.
+      if (begin.recorded && lost.empty()) return {};
+      return cutLine(kWarning + std::string(named) + why + ": read from its start again" +
+                     (lost.empty() ? "" : "; " + lost));
+    }
+    case LogPositions::Start::Missing:
+      return cutLine(kWarning + std::string(named) +
+                     " is missing: the run goes on as if it were empty" +
+                     (lost.empty() ? "" : "; " + lost));
     case LogPositions::Start::FirstTime:
     case LogPositions::Start::Continued:
     case LogPositions::Start::Again:
-      return {};
+      break;
   }
-  return cutLine(kWarning + std::string(dosName) + " " + why + ": read from its start again");
+  // A file known by its identity goes on under another log's name; the log's
+  // own part may still be lost.
+  return lost.empty() ? std::string() : cutLine(kWarning + std::string(named) + ": " + lost);
 }
 
 }  // namespace quillbay

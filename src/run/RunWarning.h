@@ -25,7 +25,7 @@ class RunWarning {
 
   // Names the fields after the last slot, which the run ignores; empty when
   // there is none.
-  static std::string ignoredFields(const ConfigFile::Ignored& ignored);
+  static std::string ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored);
   // Says that the report base ends in blanks, which stay in the report's name;
   // empty when it does not, or when the name rules refuse the name (the
   // failure then says why). Opens nothing.
@@ -40,10 +40,12 @@ class RunWarning {
   static std::string name(NameWarnings::Kind kind, std::string_view log, std::string_view name);
   // Says that count more downloads with names of kind were not warned about.
   static std::string namesLeftOut(NameWarnings::Kind kind, std::uint64_t count);
-  // Says why an incremental run reads the log (its DOS name) from its start
-  // again: new since the last incremental run, shorter, or changed; empty for
-  // any other begin.
-  static std::string readAgain(const LogPositions::Begin& begin, std::string_view dosName);
+  // Says why an incremental run reads the log (as fileNamed() gives it) from its start
+  // again: new since the last incremental run, shorter, or changed (unless its
+  // recorded part was found where a rotation put it), or that it is missing;
+  // and what could not be read when its recorded part was found nowhere. Empty
+  // for any other begin.
+  static std::string readAgain(const LogPositions::Begin& begin, std::string_view log);
 };
 
 }  // namespace quillbay

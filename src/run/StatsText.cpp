@@ -42,6 +42,9 @@ std::string StatsText::json(const RunStats& stats) {
     entry["uploads"] = log.uploads;
     entry["near_misses"] = log.nearMisses;
     logs.push_back(std::move(entry));
+    // A file a rotation made of the log says so; the logs' own objects stay as
+    // they were.
+    if (log.predecessor) logs.back()["predecessor"] = true;
   }
   const Object report{{"dos_name", Cp437::decoded(stats.reportDosName)},
                       {"path", Utf8::repaired(stats.reportPath)},

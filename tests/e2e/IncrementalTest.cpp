@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -124,6 +125,12 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
 TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarning) {
   const std::string ab = entry("A.ZIP") + entry("B.ZIP");
   const std::string warned = "quillbay: warning: C:";
+  // No file beside the log holds what was read of it before.
+  const auto lost = [](int bytes) {
+    return "what its earlier file gained after byte " + std::to_string(bytes) +
+           " could not be read, as no file in its directory whose name begins with ACTIVITY.001 "
+           "holds the part read before (see \"Rotating the logs\" in the README)\n";
+  };
   struct Case {
     const char* what;
     std::string before;
@@ -137,12 +144,13 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
        ab,
        entry("C.ZIP"),
        {"C.ZIP"},
-       "ACTIVITY.001) is shorter than the part read before: read from its start again\n"},
+       "ACTIVITY.001) is shorter than the part read before: read from its start again; " +
+           lost(54)},
       {"rewritten",
        ab,
        entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
        {"X.ZIP", "B.ZIP", "C.ZIP"},
-       "ACTIVITY.001) changed in the part read before: read from its start again\n"},
+       "ACTIVITY.001) changed in the part read before: read from its start again; " + lost(54)},
       {"a last line without its CR is held back",
        entry("A.ZIP") + download("B.ZIP"),
        entry("A.ZIP") + entry("B.ZIP"),
@@ -238,7 +246,8 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find(logLine(2,
-                                   "27 bytes, read from its start because it changed, 1 line, "
+                                   "27 bytes, read from its start because it changed (what its "
+                                   "earlier file gained after byte 27 cannot be read), 1 line, "
                                    "1 download")),
             std::string::npos)
       << check.out;
@@ -370,6 +379,134 @@ TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {
                             // The extension's byte 0x82 is an e acute in code page 437;
                             // the host's name is no UTF-8.
                             "0\u00e9 .0\u00e9 ACTIVITY.0\ufffd 0 27 1 1 0 0\n");
+}
+
+// The host's ways of rotating a log, each with downloads written to the old
+// file after the last run and, where the host still holds it, after the
+// rotation: across the nights every download is listed once, and what a
+// rotation made of the log is listed before the log itself.
+TEST_F(IncrementalTest, EveryDownloadIsListedOnceAcrossARotation) {
+  const fs::path log = board.path() / "ACTIVITY.001";
+  struct Case {
+    const char* what;
+    std::function<void()> rotate;  // after the night's downloads, before the next run
+    std::function<void()> later;   // the next day's downloads
+    std::vector<std::vector<std::string>> nights;  // what the second and third runs list
+    std::string warning;                           // the end of the second run's warning
+  } cases[] = {
+      {"renamed, the host writing on into the old file",
+       [&] {
+         fs::rename(log, board.path() / "ACTIVITY.001.1");
+         put("ACTIVITY.001", entry("C.ZIP"));
+         append("ACTIVITY.001.1", entry("D.ZIP") + download("E.ZIP"));
+       },
+       [&] {
+         append("ACTIVITY.001.1", kCrLf);
+         append("ACTIVITY.001", entry("F.ZIP"));
+       },
+       {{"B.ZIP", "D.ZIP", "C.ZIP"}, {"E.ZIP", "F.ZIP"}},
+       ""},
+      {"copied and truncated",
+       [&] {
+         fs::copy_file(log, board.path() / "ACTIVITY.001.1");
+         fs::resize_file(log, 0);
+         append("ACTIVITY.001", entry("C.ZIP"));
+       },
+       [&] { append("ACTIVITY.001", entry("D.ZIP")); },
+       {{"B.ZIP", "C.ZIP"}, {"D.ZIP"}},
+       ""},
+      {"copied away by date, deleted and made again",
+       [&] {
+         fs::copy_file(log, board.path() / "activity.001-20270104");
+         fs::remove(log);
+         put("ACTIVITY.001", entry("C.ZIP") + entry("C2.ZIP") + entry("C3.ZIP"));
+       },
+       [&] { append("ACTIVITY.001", entry("D.ZIP")); },
+       {{"B.ZIP", "C.ZIP", "C2.ZIP", "C3.ZIP"}, {"D.ZIP"}},
+       ""},
+      {"renamed and missing for a night",
+       [&] { fs::rename(log, board.path() / "ACTIVITY.001.1"); },
+       [&] {
+         append("ACTIVITY.001.1", entry("C.ZIP"));
+         put("ACTIVITY.001", entry("D.ZIP"));
+       },
+       {{"B.ZIP"}, {"C.ZIP", "D.ZIP"}},
+       "ACTIVITY.001) is missing: the run goes on as if it were empty\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& left : fs::directory_iterator(board.path())) fs::remove(left.path());
+    put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+    put("ACTIVITY.001", entry("A.ZIP"));
+    ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+    EXPECT_EQ(listed(), std::vector<std::string>{"A.ZIP"});
+    append("ACTIVITY.001", entry("B.ZIP"));
+    c.rotate();
+    const ProgramRun second = quillbay({"--incremental"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(listed(), c.nights[0]);
+    if (c.warning.empty()) {
+      EXPECT_EQ(second.err, "");
+    } else {
+      EXPECT_TRUE(second.err.starts_with("quillbay: warning: C:") &&
+                  second.err.ends_with(c.warning))
+          << second.err;
+    }
+    c.later();
+    const ProgramRun third = quillbay({"--incremental"});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(third.err, "");
+    EXPECT_EQ(listed(), c.nights[1]);
+    ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+    EXPECT_EQ(listed(), std::vector<std::string>{});
+  }
+}
+
+// A log renamed to the next listed log's name goes on there; a file removed
+// without a copy is named as lost, and the new one in its place is read whole
+// even when it has the removed file's inode and is longer than its part.
+TEST_F(IncrementalTest, ALogGoesOnUnderTheNameItWasRotatedToOrIsToldLost) {
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP"));
+  put("ACTIVITY.002", entry("X.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append("ACTIVITY.001", entry("B.ZIP"));
+  fs::rename(board.path() / "ACTIVITY.001", board.path() / "ACTIVITY.002");
+  put("ACTIVITY.001", entry("C.ZIP"));
+  ProgramRun run = quillbay({"--incremental"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"C.ZIP", "B.ZIP"}));
+  // The file that ACTIVITY.002 was is gone, and with it what it may have gained.
+  EXPECT_TRUE(run.err.ends_with(
+      "ACTIVITY.002): what its earlier file gained after byte 27 could not be read, as no file "
+      "in its directory whose name begins with ACTIVITY.002 holds the part read before (see "
+      "\"Rotating the logs\" in the README)\n"))
+      << run.err;
+
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  append("ACTIVITY.001", entry("D.ZIP"));
+  fs::remove(board.path() / "ACTIVITY.001");
+  put("ACTIVITY.001", entry("E1.ZIP") + entry("E2.ZIP") + entry("E3.ZIP"));
+  run = quillbay({"--incremental"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"E1.ZIP", "E2.ZIP", "E3.ZIP"}));
+  EXPECT_TRUE(run.err.ends_with(
+      "ACTIVITY.001) changed in the part read before: read from its start again; what its "
+      "earlier file gained after byte 27 could not be read, as no file in its directory whose "
+      "name begins with ACTIVITY.001 holds the part read before (see \"Rotating the logs\" in "
+      "the README)\n"))
+      << run.err;
+}
+
+// A missing log that no incremental run has read is a mistake in QUILLBAY.DAT:
+// the run fails as a plain one does.
+TEST_F(IncrementalTest, AMissingLogNoRunHasReadFails) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  const std::string positions = file("QUILLBAY.POS");
+  EXPECT_EQ(quillbay({"--incremental"}).status, 1);
+  EXPECT_EQ(file("QUILLBAY.POS"), positions);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/Failure.h"
 #include "host/posix/FileAttributes.h"
 #include "host/posix/FoldedName.h"
@@ -101,10 +102,11 @@ class PosixFile : public File {
     position_ = position;
   }
 
-  std::uint64_t size() override {
-    struct stat status;
-    if (::fstat(fd_, &status) != 0) throw Failure("size " + name_, HostError{errno});
-    return static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t size() override { return static_cast<std::uint64_t>(status("size ").st_size); }
+
+  FileIdentity identity() override {
+    const struct stat found = status("identify ");
+    return {static_cast<std::uint64_t>(found.st_dev), static_cast<std::uint64_t>(found.st_ino)};
   }
 
   void close() override {
@@ -128,6 +130,12 @@ class PosixFile : public File {
   }
 
  private:
+  struct stat status(const char* verb) const {
+    struct stat found {};
+    if (::fstat(fd_, &found) != 0) throw Failure(verb + name_, HostError{errno});
+    return found;
+  }
+
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
     dropReadAhead();
@@ -352,6 +360,7 @@ class PosixReplacementFile : public ReplacementFile {
   void write(const char* data, std::size_t n) override { file_.write(data, n); }
   void seek(std::uint64_t position) override { file_.seek(position); }
   std::uint64_t size() override { return file_.size(); }
+  FileIdentity identity() override { return file_.identity(); }
   void close() override { discard(); }
 
   void commit() override {
@@ -520,6 +529,39 @@ bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
   struct stat second {};
   return identify(a, first) && identify(b, second) && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+std::vector<DosName> PosixFileSystem::relatives(const DosName& name) {
+  tell(notice_);
+  std::vector<DosName> found;
+  try {
+    const Place place = locate(name, "find " + name.text());
+    const std::string own = name.parts.back();
+    Descriptor readable(openAt(place.directory.get(), ".", O_RDONLY | O_DIRECTORY));
+    DIR* stream = readable.get() < 0 ? nullptr : ::fdopendir(readable.get());
+    if (stream == nullptr) return found;
+    readable.release();
+    std::vector<std::string> entries;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view text = entry->d_name;
+      if (text.size() > own.size() && AsciiCase::equalFolded(text.substr(0, own.size()), own))
+        entries.emplace_back(text);
+    }
+    ::closedir(stream);
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+      // Only a regular file, looked at without following a link.
+      struct stat status {};
+      if (::fstatat(place.directory.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(status.st_mode))
+        continue;
+      DosName relative = name;
+      relative.parts.back() = entry;
+      found.push_back(std::move(relative));
+    }
+  } catch (const Failure&) {
+  }
+  return found;
 }
 
 std::string PosixFileSystem::hostPath(const DosName& name) {

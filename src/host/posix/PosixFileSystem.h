@@ -64,6 +64,9 @@ class PosixFileSystem : public FileSystem {
   // Compares device and inode of the files the names reach, links followed.
   bool sameFile(const DosName& a, const DosName& b) override;
 
+  // Lists the directory that an open of name reaches.
+  std::vector<DosName> relatives(const DosName& name) override;
+
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.
   std::string hostPath(const DosName& name) override;

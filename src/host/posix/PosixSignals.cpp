@@ -54,6 +54,21 @@ void PosixSignals::reraise(int signal) {
   std::raise(signal);
 }
 
+std::string PosixSignals::name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
+
 void PosixSignals::reset() {
   for (int signal : kStopSignals) setAction(signal, SIG_DFL);
   setAction(SIGTSTP, SIG_DFL);

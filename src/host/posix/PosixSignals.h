@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <string>
+
 #include "host/StopFlag.h"
 
 namespace quillbay {
@@ -29,6 +31,8 @@ class PosixSignals {
   // when the signal does not end the program. A SIGQUIT leaves no core image:
   // the run has already ended in order.
   static void reraise(int signal);
+  // A stop signal's name ("SIGTERM"); "signal N" for any other.
+  static std::string name(int signal);
   // Puts back the default actions and forgets the flag; for tests that raise a
   // signal on purpose.
   static void reset();
