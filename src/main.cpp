@@ -38,7 +38,8 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 void sayError(const std::string& line) {
-  std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
+  using quillbay::FailureCause;
+  std::cerr << FailureCause::shortened(line, FailureCause::kLineLimit) << '\n' << std::flush;
 }
 
 // The one line of a run that a stop signal ended, before the signal is raised

@@ -10,7 +10,7 @@ constexpr std::size_t kHeadLimit = ErrorOutput::kLineLimit / 2;
 constexpr std::size_t kTailLimit = ErrorOutput::kLineLimit - kHeadLimit - 3;
 
 // How many of the last bytes of text belong to a \xHH escape that the end of
-// text cuts ("\\", "\\x", "\\x4").
+// text cuts (a backslash, then nothing, an x, or an x and one digit).
 std::size_t cutEscape(std::string_view text) {
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
     if (text[text.size() - back] == '\\') return back;
@@ -120,8 +120,9 @@ void ErrorOutput::release() {
 void ErrorOutput::finish() {
   if (lineBytes_ > 0) emit(takeLine());
   release();
-  if (leftOut_ == 0) return;
-  const std::uint64_t count = leftOut_;
+  if (leftOut_ == told_) return;
+  const std::uint64_t count = leftOut_ - told_;
+  told_ = leftOut_;
   // This line may be left out too; waiting for it once more is what the run
   // can still give.
   stalled_ = false;

@@ -34,6 +34,8 @@ class ErrorOutput {
   explicit ErrorOutput(TerminalSink& sink) : buffer_(*this), stream_(&buffer_), sink_(sink) {}
   ErrorOutput(const ErrorOutput&) = delete;
   ErrorOutput& operator=(const ErrorOutput&) = delete;
+  // Finishes what finish() did not.
+  ~ErrorOutput() { finish(); }
 
   // Where the lines are written; each ends in '\n'.
   std::ostream& stream() { return stream_; }
@@ -43,8 +45,9 @@ class ErrorOutput {
   void release();
   // How many lines were left out so far.
   std::uint64_t leftOut() const { return leftOut_; }
-  // Writes what is left of an unended line, then one line that says how many
-  // lines were left out, when any were.
+  // Writes what is left of an unended line and the lines held, then one line
+  // that says how many lines were left out since the last finish(), when any
+  // were.
   void finish();
 
  private:
@@ -79,8 +82,9 @@ class ErrorOutput {
   bool holding_ = false;
   std::string held_;
   std::uint64_t leftOut_ = 0;
-  bool stalled_ = false;  // the output took nothing since a line was left out
-  bool broken_ = false;   // a line was taken in part: the next one starts on a line of its own
+  std::uint64_t told_ = 0;  // of leftOut_, the lines a finish() told of
+  bool stalled_ = false;    // the output took nothing since a line was left out
+  bool broken_ = false;     // a line was taken in part: the next one starts on a line of its own
 };
 
 }  // namespace quillbay

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/ErrorOutput.h"
+
 namespace quillbay {
 
 class FailureCause {
@@ -20,8 +22,9 @@ class FailureCause {
   static constexpr std::size_t kNameLimit = 100;
   // The most a reason takes, escaped, cut the same way.
   static constexpr std::size_t kReasonLimit = 200;
-  // The most a whole line takes, escaped, without its line end.
-  static constexpr std::size_t kLineLimit = 1000;
+  // The most a whole line takes, escaped, without its line end: what standard
+  // error lets through whole.
+  static constexpr std::size_t kLineLimit = ErrorOutput::kLineLimit;
 
   // "cannot " + the operation, the host path when there is one, the reason; for
   // an exception other than Failure, its what(). Escaped as PrintableText does.

@@ -54,8 +54,9 @@ std::string StatsText::json(const RunStats& stats) {
                       {"report", report},
                       {"seconds", std::round(stats.seconds * 1000) / 1000},
                       {"logs", logs}};
-  // Plain ASCII: every other character as \u escapes.
-  return object.dump(-1, ' ', true) + "\n";
+  // Plain ASCII: every other character as \u escapes. Every string is UTF-8
+  // already; the dump never raises.
+  return object.dump(-1, ' ', true, Object::error_handler_t::replace) + "\n";
 }
 
 std::string StatsText::table(const RunStats& stats) {

@@ -137,6 +137,14 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
        "",
        false,
        "quillbay: unknown option --\\x1b[2J\\x0d\\x0a\n" + kUsage},
+      // Under 1 KiB: its start and its end around "...".
+      {{"--" + std::string(3000, 'x')},
+       &good.path(),
+       2,
+       "",
+       false,
+       "quillbay: unknown option --" + std::string(472, 'x') + "..." + std::string(498, 'x') +
+           "\n" + kUsage},
   };
   const auto goodBefore = snapshot(good.path());
   const auto failingBefore = snapshot(failing.path());

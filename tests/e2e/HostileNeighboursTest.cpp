@@ -121,36 +121,6 @@ class HostileNeighboursTest : public ::testing::Test {
   ScratchDir board;
 };
 
-// A run started at once, and the moment it ended, after being sent signal at
-// the moment given (no signal when zero).
-struct TimedRun {
-  int status = -1;
-  Clock::duration afterSignal{};
-  bool aliveAtSignal = false;
-};
-
-TimedRun runAndSignal(const std::vector<std::string>& argv, const fs::path& where,
-                      std::chrono::milliseconds at, int signal) {
-  TimedRun timed;
-  const pid_t pid = ProgramRun::start(argv, where);
-  if (pid < 0) return timed;
-  std::this_thread::sleep_for(at);
-  siginfo_t info{};
-  timed.aliveAtSignal =
-      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid == 0;
-  const Clock::time_point sent = Clock::now();
-  ::kill(pid, signal);
-  // A run that does not end on the signal is killed after two seconds.
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0 && Clock::now() - sent < std::chrono::seconds(2))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  timed.afterSignal = Clock::now() - sent;
-  ::kill(pid, SIGKILL);
-  timed.status = ProgramRun::waitFor(pid);
-  return timed;
-}
-
 TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAStopSignal) {
   // No QUILLBAY.DAT: the route appends to QUILLBAY.ERR, which nobody may read
   // and so may lock. The bound of the wait is the file system's own test.
@@ -164,8 +134,8 @@ TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAS
   });
   ASSERT_EQ(holder.next(), 'y');
 
-  const TimedRun run =
-      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGTERM);
+  const ProgramRun::Signalled run = ProgramRun::signalled({QUILLBAY_BINARY}, board.path(),
+                                                          std::chrono::milliseconds(500), SIGTERM);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lock";
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << "a stop ends the wait at once";
@@ -336,8 +306,8 @@ TEST_F(HostileNeighboursTest, AStopEndsTheWaitOnALeaseThatIsNeverGivenUp) {
       path("ACTIVITY.001"), [] { return std::string(); }, std::chrono::milliseconds(-1));
   if (!holder.leased()) GTEST_SKIP() << "no lease could be taken here";
 
-  const TimedRun run =
-      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGINT);
+  const ProgramRun::Signalled run = ProgramRun::signalled({QUILLBAY_BINARY}, board.path(),
+                                                          std::chrono::milliseconds(500), SIGINT);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lease";
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1));

@@ -287,6 +287,30 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
   EXPECT_EQ(quillbay({}).status, 0);
 }
 
+// A file of 3 GiB (sparse, so that it takes no room) is refused by its size
+// before a byte of it is read; one that an editor saved with a byte-order mark
+// and a Ctrl-Z reads as without them.
+TEST_F(IncrementalTest, APositionFileIsBoundedAndReadPastWhatEditorsAdd) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  {
+    std::ofstream huge(board.path() / "QUILLBAY.POS", std::ios::binary);
+    huge.seekp(std::streamoff{3} << 30);
+    huge << '\n';
+  }
+  const ProgramRun run = quillbay({"--incremental"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("/QUILLBAY.POS: it is larger than the "), std::string::npos) << run.err;
+
+  fs::remove(board.path() / "QUILLBAY.POS");
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  put("QUILLBAY.POS", "\xEF\xBB\xBF" + file("QUILLBAY.POS") + "\x1a");
+  append("ACTIVITY.001", entry("B.ZIP"));
+  const ProgramRun next = quillbay({"--incremental"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(listed(), std::vector<std::string>{"B.ZIP"});
+}
+
 // Another process holds QUILLBAY.DAT locked, as an incremental run does, until
 // it has appended what it is given to ACTIVITY.001 (or until it is killed).
 class HeldBoardTest : public IncrementalTest {
@@ -496,6 +520,39 @@ TEST_F(IncrementalTest, ALogGoesOnUnderTheNameItWasRotatedToOrIsToldLost) {
       "name begins with ACTIVITY.001 holds the part read before (see \"Rotating the logs\" in "
       "the README)\n"))
       << run.err;
+}
+
+// The check and the summary tell a predecessor in its log's slot, before the
+// log, and count it as no log of its own.
+TEST_F(IncrementalTest, TheCheckAndTheSummaryTellAPredecessorBeforeItsLog) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append("ACTIVITY.001", entry("B.ZIP"));
+  fs::rename(board.path() / "ACTIVITY.001", board.path() / "ACTIVITY.001.1");
+  put("ACTIVITY.001", entry("C.ZIP"));
+  const std::string dir = board.path().string();
+  std::string dosDir = "C:";
+  for (const char c : dir) dosDir += c == '/' ? '\\' : c;
+  const ProgramRun check = quillbay({"--check", "--incremental"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("log 1: predecessor " + dosDir + "\\ACTIVITY.001.1 (" + dir +
+                           "/ACTIVITY.001.1): 54 bytes, continued from byte 27, 1 line, 1 "
+                           "download\nlog 1: " +
+                           dosDir + "\\ACTIVITY.001 (" + dir +
+                           "/ACTIVITY.001): 27 bytes, read from its start because it changed "
+                           "(its earlier file is now ACTIVITY.001.1), 1 line, 1 download\n"
+                           "a run would finish: 2 downloads in 1 log\n"),
+            std::string::npos)
+      << check.out;
+  const ProgramRun run = quillbay({"--incremental", "--stats=json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP"}));
+  EXPECT_NE(run.out.find("\"path\":\"" + dir +
+                         "/ACTIVITY.001.1\",\"from\":27,\"to\":54,\"lines\":1,\"downloads\":1,"
+                         "\"uploads\":0,\"near_misses\":0,\"predecessor\":true},{\"extension\":"
+                         "\"001\""),
+            std::string::npos)
+      << run.out;
 }
 
 // A missing log that no incremental run has read is a mistake in QUILLBAY.DAT:

@@ -67,6 +67,9 @@ TEST(ErrorOutputTest, AnOutputThatTakesNothingLosesTheLineNotTheRun) {
   EXPECT_EQ(sink.bytes(),
             "third\nfourth\n"
             "quillbay: 2 lines of standard error left out: the output did not take them in time\n");
+  const std::string told = sink.bytes();
+  errors.finish();
+  EXPECT_EQ(sink.bytes(), told) << "each line left out is told of once";
 }
 
 TEST(ErrorOutputTest, ALineTakenInPartLeavesTheNextOnALineOfItsOwn) {

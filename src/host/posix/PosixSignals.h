@@ -18,8 +18,10 @@ class PosixSignals {
   PosixSignals() = delete;
 
   // Installs the handlers: SIGINT, SIGTERM, SIGHUP and SIGQUIT note a stop,
-  // SIGTSTP a suspension (interrupted reads and writes are restarted; waits in
-  // poll and sleeps are cut short). Ignores SIGPIPE, so that a terminal that
+  // and cut short the call they come in, which then fails with EINTR (a read
+  // or write that waits, an open, a poll, a sleep), so that its caller sees the
+  // stop at once; SIGTSTP notes a suspension, and the call it comes in goes on
+  // (only waits in poll and sleeps are cut short). Ignores SIGPIPE, so that a terminal that
   // goes away shows up as a failed write instead of ending the program. flag
   // must outlive the handlers (until reset()).
   static void install(StopFlag& flag);
