@@ -22,10 +22,10 @@
 #include "host/posix/PosixPathReader.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
+#include "ledger/Ledger.h"
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
-#include "run/LogPositions.h"
 #include "run/NightHistory.h"
 #include "run/RankRun.h"
 #include "run/RunSequence.h"
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   if (line.action() == CommandLine::Action::Rank) {
     PosixFileSystem files(stop, nullptr);
     const int status =
-        RankRun(files, stop, std::cout, errors.stream()).run(request, line.rankFormat());
+        RankRun(files, files, stop, std::cout, errors.stream()).run(request, line.rankFormat());
     std::cout << std::flush;
     errors.finish();
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   }
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, stop, std::cout, errors.stream());
+    CheckRun check(files, files, stop, std::cout, errors.stream());
     check.setIncremental(line.incremental(), line.history());
     check.setRequest(request);
     check.setClock(clock);
@@ -166,17 +166,16 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  // An incremental run holds QUILLBAY.DAT locked from before it reads
-  // QUILLBAY.POS until it ends, so that two of them never list the same
+  // An incremental run holds the board's directory locked from before it
+  // reads QUILLBAY.POS until it ends, so that two of them never list the same
   // downloads. Another run holding it too long, or a damaged QUILLBAY.POS, ends
   // the run before the terminal is set up.
-  std::unique_ptr<File> heldBoard;
+  PosixFileSystem lookup(stop, nullptr);
+  Ledger ledger(lookup, lookup);
   if (line.incremental()) {
-    PosixFileSystem files(stop, nullptr);
     std::string cause;
     try {
-      heldBoard = LogPositions::holdBoard(files);
-      cause = LogPositions::unreadable(files, line.history() && NightHistory::holdsNights(files));
+      ledger.open(Ledger::Use::Run, line.history() && NightHistory::holdsNights(lookup));
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
@@ -211,7 +210,7 @@ int main(int argc, char** argv) {
   // terminal is restored when they would go to the terminal the screen is
   // drawn on, so that the screen does not draw over them.
   if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
-  RunSequence run(files, clock, stop, screen, errors.stream());
+  RunSequence run(files, ledger, clock, stop, screen, errors.stream());
   run.setIncremental(line.incremental(), line.history());
   run.setRequest(request);
   int status = run.run();

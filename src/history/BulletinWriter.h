@@ -43,6 +43,8 @@ class BulletinWriter {
   void commit() { writer_.commit(); }
   // Throws an uncommitted bulletin away.
   void close() { writer_.close(); }
+  // The new file, for the commit that puts it in place.
+  TextWriter& file() { return writer_; }
 
  private:
   TextWriter writer_;

@@ -17,7 +17,7 @@ NightRecorder::NightRecorder(HistoryFile& file)
                 "INSERT INTO total (name, count) VALUES (?1, ?2) "
                 "ON CONFLICT DO UPDATE SET count = count + excluded.count") {}
 
-void NightRecorder::begin(const NightStamp& stamp, std::string_view run) {
+void NightRecorder::begin(const NightStamp& stamp) {
   file_.begin();
   Statement any(file_, "SELECT EXISTS (SELECT 1 FROM night)");
   any.step();
@@ -25,8 +25,8 @@ void NightRecorder::begin(const NightStamp& stamp, std::string_view run) {
   any.reset();
   Statement insert(file_,
                    "INSERT INTO night (date, time, past, state, run, positions) "
-                   "VALUES (?1, ?2, ?3, 'pending', ?4, '')");
-  insert.bind(1, stamp.date).bind(2, stamp.time).bind(3, past ? 1 : 0).bind(4, run).run();
+                   "VALUES (?1, ?2, ?3, 'pending', '', '')");
+  insert.bind(1, stamp.date).bind(2, stamp.time).bind(3, past ? 1 : 0).run();
   night_ = file_.lastRowId();
   logs_.clear();
   logIds_.clear();
@@ -65,11 +65,12 @@ void NightRecorder::store(std::string_view name, int log, std::uint64_t count) {
   addTotal_.bind(1, nameId).bind(2, n).run();
 }
 
-void NightRecorder::finish(std::string_view positions) {
+std::int64_t NightRecorder::finish(std::string_view run, std::string_view positions) {
   counts_.handOver();
-  Statement update(file_, "UPDATE night SET positions = ?2 WHERE id = ?1");
-  update.bind(1, night_).bind(2, positions).run();
+  Statement update(file_, "UPDATE night SET run = ?2, positions = ?3 WHERE id = ?1");
+  update.bind(1, night_).bind(2, run).bind(3, positions).run();
   file_.commit();
+  return night_;
 }
 
 void NightRecorder::abandon() {

@@ -30,16 +30,16 @@ class NightRecorder {
   NightRecorder(const NightRecorder&) = delete;
   NightRecorder& operator=(const NightRecorder&) = delete;
 
-  // Starts the night's transaction. run is the identity of the run in the
-  // commit of its outputs.
-  void begin(const NightStamp& stamp, std::string_view run);
+  // Starts the night's transaction.
+  void begin(const NightStamp& stamp);
   // The log whose downloads follow, as the system names it ("ACTIVITY.001").
   void setLog(std::string_view log);
   // One download; allocates nothing.
   void addName(std::string_view name) { counts_.add(name, log_); }
-  // Writes the counts and positions (QUILLBAY.POS's text as this night leaves
-  // it) and commits: the night is in the history, pending.
-  void finish(std::string_view positions);
+  // Writes the counts, the identity of the run in the commit of its outputs
+  // and the positions (QUILLBAY.POS's text as this night leaves it), and
+  // commits: the night is in the history, pending. Returns the night's row.
+  std::int64_t finish(std::string_view run, std::string_view positions);
   // Throws an unfinished night away.
   void abandon();
 

@@ -31,45 +31,13 @@ std::string counted(std::uint64_t n, const char* thing) {
 
 }  // namespace
 
-void CheckRun::setIncremental(bool incremental, bool history) {
-  if (incremental) {
-    positions_ = std::make_unique<LogPositions>(files_);
-  } else {
-    positions_.reset();
-  }
-  history_ = incremental && history;
-}
-
-void CheckRun::setRequest(const RankRequest& request) {
-  request_ = &request;
-  stats_.excluding = !request.exclusions.empty();
-}
-
-void CheckRun::checkHistory(bool positionsFound) {
-  const std::string path = BoardHistory::path(files_);
-  const auto file = HistoryFile::openForReading(path, &stop_);
-  if (!file) {
-    tell("history: " + both(std::string(HistoryFile::kName)) +
-         ", not there yet: a run would create it");
-    return;
-  }
-  HistoryNights nights(*file);
-  const std::optional<std::string> last = nights.lastPositions();
-  tell("history: " + both(std::string(HistoryFile::kName)) + ", readable, " +
-       (last ? "a run would add its night" : "no night yet"));
-  if (!positionsFound && last) {
-    positions_->loadText(*last);
-    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
-  }
-}
-
 int CheckRun::run() {
   try {
-    if (positions_) {
+    if (incremental_) {
       // A damaged QUILLBAY.POS stops a run before it reads anything.
       try {
-        const bool found = positions_->load(history_ && NightHistory::holdsNights(files_));
-        if (history_) checkHistory(found);
+        ledger_.open(Ledger::Use::Look, history_ && NightHistory::holdsNights(files_));
+        if (history_) checkHistory();
       } catch (const Failure& failure) {
         warn(FailureCause::line(failure));
         return 2;
@@ -86,6 +54,26 @@ int CheckRun::run() {
     tell("a run would fail and record in QUILLBAY.ERR: " +
          ErrorLog::messageFor(phase_, currentExtension_));
     return 1;
+  }
+}
+
+void CheckRun::setRequest(const RankRequest& request) {
+  request_ = &request;
+  stats_.excluding = !request.exclusions.empty();
+}
+
+void CheckRun::checkHistory() {
+  const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
+  const std::string named = "history: " + both(std::string(HistoryFile::kName));
+  if (!file) {
+    tell(named + ", not there yet: a run would create it");
+    return;
+  }
+  const std::optional<std::string> last = HistoryNights(*file).lastPositions();
+  tell(named + ", readable, " + (last ? "a run would add its night" : "no night yet"));
+  if (!ledger_.foundPositions() && last) {
+    ledger_.takePositions(*last);
+    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
   }
 }
 
@@ -116,7 +104,14 @@ void CheckRun::steps() {
   const LogWalk walk(extensions);
   currentExtension_ = walk.slots().front().extension;
   checkReport(reportBase, walk);
-  if (positions_) positions_->settle(NameRules::canonical(reportName_, files_, "create"));
+  if (incremental_) {
+    reportOutput_ = std::make_unique<ReplacedOutput>(
+        "report", unwritten_, NameRules::canonical(reportName_, files_, "create"), files_,
+        ledger_.board());
+    ledger_.add(*reportOutput_);
+    ledger_.settle();
+    positions_ = &ledger_.positions();
+  }
 
   // The names go to their warnings and, with a clock, to a report written
   // into nothing: the log's counts are all the check tells of them.

@@ -15,32 +15,45 @@
 #include <string_view>
 #include <utility>
 
+#include "host/BoardDirectory.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "ledger/Ledger.h"
+#include "ledger/ReplacedOutput.h"
 #include "run/BoardHistory.h"
 #include "run/LineEndWarning.h"
-#include "run/LogPositions.h"
 #include "run/RunDownloads.h"
 #include "run/RunPhase.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
+#include "textio/TextWriter.h"
 
 namespace quillbay {
 
 class CheckRun {
  public:
-  // files, stop, out and errors must outlive the check.
-  CheckRun(FileSystem& files, StopFlag& stop, std::ostream& out, std::ostream& errors)
-      : files_(files), stop_(stop), out_(out), errors_(errors), lineEnds_(files) {}
+  // files, board, stop, out and errors must outlive the check.
+  CheckRun(FileSystem& files, BoardDirectory& board, StopFlag& stop, std::ostream& out,
+           std::ostream& errors)
+      : files_(files),
+        stop_(stop),
+        out_(out),
+        errors_(errors),
+        lineEnds_(files),
+        ledger_(files, board),
+        unwritten_(files) {}
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
   // With history on as well, it tells whether QUILLBAY.HIS is readable.
-  void setIncremental(bool incremental, bool history = false);
+  void setIncremental(bool incremental, bool history = false) {
+    incremental_ = incremental;
+    history_ = incremental && history;
+  }
   // The exclusions of the report; request must outlive the check.
   void setRequest(const RankRequest& request);
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
@@ -73,7 +86,7 @@ class CheckRun {
                 RunDownloads& downloads);
   // Tells whether QUILLBAY.HIS is there and readable; takes the positions of
   // its last night for a missing QUILLBAY.POS. Raises when it is unreadable.
-  void checkHistory(bool positionsFound);
+  void checkHistory();
   // The report's name and whether a run would replace or create it; tries the
   // run's creation of its replacement and throws it away.
   void checkReport(const std::string& reportBase, const LogWalk& walk);
@@ -98,9 +111,13 @@ class CheckRun {
   std::string item_;  // what is being checked, for the line of its failure
   std::string reportName_;
   std::string currentExtension_;
-  std::unique_ptr<LogPositions> positions_;  // set for an incremental check
+  bool incremental_ = false;
   bool history_ = false;
   const RankRequest* request_ = nullptr;
+  Ledger ledger_;
+  TextWriter unwritten_;  // the report's file, never opened: the check only looks
+  std::unique_ptr<ReplacedOutput> reportOutput_;
+  LogPositions* positions_ = nullptr;  // set for an incremental check
   Clock* clock_ = nullptr;
   RunStats stats_;
   std::string account_;  // empty: not told

@@ -1,23 +1,21 @@
 #include "run/NightHistory.h"
 
 #include <cstdio>
-#include <random>
 
 #include "history/CivilDate.h"
 #include "history/HistoryNights.h"
 #include "history/RankingQuery.h"
-#include "host/Failure.h"
+#include "ledger/PositionFile.h"
 
 namespace quillbay {
 
 namespace {
 
-// An identity no other run shares: 64 bits from the system's random source.
-std::string runIdentity() {
-  std::random_device random;
-  char text[24];
-  std::snprintf(text, sizeof text, "%08x%08x", random(), random());
-  return text;
+// QUILLBAY.POS's text of logs: what a night records, and what it is compared by.
+std::string positionsText(const std::vector<LogMark>& logs) {
+  PositionFile::Contents contents;
+  contents.logs = logs;
+  return PositionFile::format(contents);
 }
 
 }  // namespace
@@ -40,10 +38,11 @@ std::optional<std::string> NightHistory::lastPositions() {
   return HistoryNights(*file_).lastPositions();
 }
 
-void NightHistory::settle(const std::string& inForce) {
+void NightHistory::resolve() {
+  const std::string inForce = positionsText(ledger_.positions().settled());
   HistoryNights nights(*file_);
   for (const HistoryNights::Pending& night : nights.pending()) {
-    if (night.positions == inForce) {
+    if ((!stoodRun_.empty() && night.run == stoodRun_) || night.positions == inForce) {
       nights.confirm(night.run);
     } else {
       nights.discard(night.run);
@@ -55,8 +54,7 @@ void NightHistory::begin(const ClockReading& reading) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", reading.hour % 100, reading.minute % 100,
                 reading.second % 100);
-  run_ = runIdentity();
-  night_->begin({CivilDate::of(reading).text(), time}, run_);
+  night_->begin({CivilDate::of(reading).text(), time});
   recording_ = true;
 }
 
@@ -68,26 +66,24 @@ void NightHistory::addName(std::string_view name) {
   if (recording_) night_->addName(name);
 }
 
-void NightHistory::finish(const std::string& positions) {
-  night_->finish(positions);
+std::string NightHistory::prepare(std::string_view run) {
+  run_.assign(run);
+  const std::int64_t night = night_->finish(run, positionsText(ledger_.positions().recorded()));
   recording_ = false;
   pending_ = true;
+  return "night=" + std::to_string(night);
 }
 
 Rankings NightHistory::rank(const RankRequest& request, int chartDays) {
   return BoardHistory::rank(file_.get(), request, RankingQuery::Nights::WithPending, chartDays);
 }
 
-void NightHistory::confirm() {
-  // The report stands: whatever happens now, the night is not taken out.
-  pending_ = false;
-  HistoryNights(*file_).confirm(run_);
-}
-
-void NightHistory::abandon() {
+void NightHistory::finish(bool stood) {
+  // A failure here leaves the night pending, which the next run settles.
   try {
     if (recording_) night_->abandon();
-    if (pending_) HistoryNights(*file_).discard(run_);
+    if (pending_ && stood) HistoryNights(*file_).confirm(run_);
+    if (pending_ && !stood) HistoryNights(*file_).discard(run_);
   } catch (const std::exception&) {
   }
   recording_ = false;

@@ -1,10 +1,11 @@
-// NightHistory is the history's part in one incremental run: it opens
-// QUILLBAY.HIS for writing, settles the nights that killed runs left pending,
-// takes every download of the night (excluded names too) and records the
-// night as pending before the run's commit, then confirms it once the report
-// stands, or takes it out when the report never got in place. A pending night
-// stands when the positions in force are the ones it would leave: the run that
-// recorded it then got its report in place, or it listed nothing.
+// NightHistory is the history's part in one incremental run, an output of the
+// run's ledger: it opens QUILLBAY.HIS for writing, takes every download of the
+// night (excluded names too) in one transaction, and at the ledger's commit
+// records the night as pending with the run's identity and the positions the
+// night leaves; the ledger's word then confirms the night or takes it out with
+// its downloads. What a killed run left pending is settled at the next run: a
+// night stands when the killed run's work stood, or when the positions in
+// force are the ones it left (the kill came once QUILLBAY.POS had them).
 #pragma once
 
 #include <memory>
@@ -19,21 +20,24 @@
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "ledger/Ledger.h"
+#include "ledger/LedgerOutput.h"
 #include "run/BoardHistory.h"
 
 namespace quillbay {
 
-class NightHistory final : public DownloadSink {
+class NightHistory final : public DownloadSink, public LedgerOutput {
  public:
-  // files and stop must outlive the history.
-  NightHistory(FileSystem& files, StopFlag& stop) : files_(files), stop_(stop) {}
-  NightHistory(const NightHistory&) = delete;
-  NightHistory& operator=(const NightHistory&) = delete;
-
   // The warning of a run whose positions come from the history.
   static constexpr std::string_view kPositionsFromHistory =
       "QUILLBAY.POS is missing: the positions that QUILLBAY.HIS recorded with its last night "
       "stand";
+
+  // files, stop and ledger must outlive the history.
+  NightHistory(FileSystem& files, StopFlag& stop, Ledger& ledger)
+      : files_(files), stop_(stop), ledger_(ledger) {}
+  NightHistory(const NightHistory&) = delete;
+  NightHistory& operator=(const NightHistory&) = delete;
 
   // Whether the history of the current directory holds a night that stands;
   // false when there is none or it cannot be read. Never raises.
@@ -44,33 +48,34 @@ class NightHistory final : public DownloadSink {
   void open();
   // The positions that the last standing night recorded; nothing when none.
   std::optional<std::string> lastPositions();
-  // Confirms or takes out each pending night against inForce, QUILLBAY.POS's
-  // text of the positions in force.
-  void settle(const std::string& inForce);
+  // After the ledger settled: confirms or takes out each pending night.
+  void resolve();
   // Starts the night: reading is the clock reading of the report's header.
   void begin(const ClockReading& reading);
   // The log whose downloads follow, as the system names it ("ACTIVITY.001").
   void setLog(std::string_view log);
   void addName(std::string_view name) override;
-  // Records the night as pending with positions, QUILLBAY.POS's text as the
-  // night leaves it.
-  void finish(const std::string& positions);
-  // The rankings of request, this night counted.
+  // The rankings of request, this night counted (once prepared).
   Rankings rank(const RankRequest& request, int chartDays);
-  // The night's report stands: the night does too.
-  void confirm();
-  // The night's report did not get in place: the night is taken out. Never
-  // raises; what it leaves pending, the next run settles.
-  void abandon();
+
+  // The ledger's output "history"; its mark is the night's row ("night=12").
+  std::string key() const override { return "history"; }
+  std::string prepare(std::string_view run) override;
+  void put() override {}
+  bool stands(std::string_view) override { return false; }
+  void settle(std::string_view stoodRun) override { stoodRun_.assign(stoodRun); }
+  void finish(bool stood) override;
 
  private:
   FileSystem& files_;
   StopFlag& stop_;
+  Ledger& ledger_;
   std::unique_ptr<HistoryFile> file_;
   std::unique_ptr<NightRecorder> night_;
   std::string run_;
-  bool recording_ = false;  // between begin() and finish()
-  bool pending_ = false;    // between finish() and confirm()
+  std::string stoodRun_;
+  bool recording_ = false;  // between begin() and prepare()
+  bool pending_ = false;    // between prepare() and finish()
 };
 
 }  // namespace quillbay

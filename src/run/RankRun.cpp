@@ -4,7 +4,6 @@
 #include "history/RankingText.h"
 #include "host/Failure.h"
 #include "run/FailureCause.h"
-#include "run/LogPositions.h"
 
 namespace quillbay {
 
@@ -39,7 +38,7 @@ int RankRun::run(const RankRequest& request, CommandLine::Format format) {
 
 void RankRun::writeBulletin(const RankRequest& request) {
   // Under the board lock, as an incremental run writes it.
-  const auto board = LogPositions::holdBoard(files_);
+  const auto hold = board_.hold();
   const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
   const Rankings rankings = BoardHistory::rank(file.get(), request, RankingQuery::Nights::Standing,
                                                BulletinWriter::kChartDays);

@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include "host/BoardDirectory.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "run/BoardHistory.h"
@@ -16,9 +17,10 @@ namespace quillbay {
 
 class RankRun {
  public:
-  // files, stop, out and errors must outlive the run.
-  RankRun(FileSystem& files, StopFlag& stop, std::ostream& out, std::ostream& errors)
-      : files_(files), stop_(stop), out_(out), errors_(errors) {}
+  // files, board, stop, out and errors must outlive the run.
+  RankRun(FileSystem& files, BoardDirectory& board, StopFlag& stop, std::ostream& out,
+          std::ostream& errors)
+      : files_(files), board_(board), stop_(stop), out_(out), errors_(errors) {}
   RankRun(const RankRun&) = delete;
   RankRun& operator=(const RankRun&) = delete;
 
@@ -31,6 +33,7 @@ class RankRun {
   void writeBulletin(const RankRequest& request);
 
   FileSystem& files_;
+  BoardDirectory& board_;
   StopFlag& stop_;
   std::ostream& out_;
   std::ostream& errors_;

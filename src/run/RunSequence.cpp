@@ -25,8 +25,8 @@ void ignoringFailure(Step step) {
 
 }  // namespace
 
-RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
-                         std::ostream& errors)
+RunSequence::RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFlag& stop,
+                         Screen& screen, std::ostream& errors)
     : files_(files),
       stop_(stop),
       screen_(screen),
@@ -39,15 +39,14 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       log_(files, stop, context_.logLine, downloads_.sink()),
       predecessor_(files, stop, context_.logLine, downloads_.sink()),
       errorLog_(files, clockText_, screen),
-      lineEnds_(files) {}
+      lineEnds_(files),
+      ledger_(ledger) {}
 
 void RunSequence::setIncremental(bool incremental, bool history) {
-  positions_.reset();
+  incremental_ = incremental;
   history_.reset();
-  if (!incremental) return;
-  positions_ = std::make_unique<LogPositions>(files_);
-  if (history) {
-    history_ = std::make_unique<NightHistory>(files_, stop_);
+  if (incremental && history) {
+    history_ = std::make_unique<NightHistory>(files_, stop_, ledger_);
     downloads_.addEveryName(*history_);
   }
 }
@@ -70,14 +69,15 @@ int RunSequence::runSteps() {
     return kFinished;
   } catch (const Interrupted& interrupted) {
     // The earlier report stays; no route, no error line.
-    if (history_) history_->abandon();
     noteOpenLog();
     closeQuietly();
+    ledger_.abandon();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
-    if (history_) history_->abandon();
     noteOpenLog();
-    return routeFailure(failure);
+    const int status = routeFailure(failure);
+    ledger_.abandon();
+    return status;
   }
 }
 
@@ -137,15 +137,10 @@ void RunSequence::say(const std::string& line) {
 }
 
 void RunSequence::steps() {
-  // A damaged QUILLBAY.POS or QUILLBAY.HIS stops the run before anything is
-  // read or painted.
-  if (positions_) {
-    const bool found = positions_->load();
-    if (history_) {
-      history_->open();
-      if (!found) takePositionsFromHistory();
-    }
-  }
+  // A damaged QUILLBAY.POS stops the run before anything is read or painted.
+  if (incremental_ && !ledger_.incremental()) ledger_.open();
+  // So does a damaged QUILLBAY.HIS.
+  if (history_) openHistory();
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
@@ -175,10 +170,14 @@ void RunSequence::steps() {
       NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
   stats_.reportDosName = reportName.text();
   ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
-  if (positions_) positions_->settle(reportName);
+  reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
+                                                   ledger_.board());
+  ledger_.add(*reportOutput_);
+  if (history_) addHistory(walk, reportName);
+  ledger_.settle();
+  if (ledger_.incremental()) positions_ = &ledger_.positions();
   if (history_) {
-    checkBulletin(walk, reportName);
-    history_->settle(positions_->inForceText());
+    history_->resolve();
     history_->begin(report_.headerReading());
   }
   scanLogs(walk);
@@ -187,11 +186,8 @@ void RunSequence::steps() {
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  if (positions_) {
-    commitOutputs(reportName);
-  } else {
-    report_.commit();
-  }
+  for (const std::string& warning : ledger_.commit())
+    warn(std::string(RunWarning::kPrefix) + warning);
   stats_.reportBytes = report_.bytesWritten();
   closeOpenFiles();
 
@@ -199,50 +195,27 @@ void RunSequence::steps() {
   if (screen_.hold(3)) FarewellBox(screen_).show();
 }
 
-void RunSequence::takePositionsFromHistory() {
+void RunSequence::openHistory() {
+  history_->open();
+  if (ledger_.foundPositions()) return;
   const std::optional<std::string> last = history_->lastPositions();
   if (!last) return;
-  positions_->loadText(*last);
+  ledger_.takePositions(*last);
   warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
 }
 
-void RunSequence::checkBulletin(const LogWalk& walk, const DosName& reportName) {
+void RunSequence::addHistory(const LogWalk& walk, const DosName& reportName) {
+  ledger_.add(*history_);
   if (request_ == nullptr || request_->bulletin.empty()) return;
-  const std::string name = BulletinWriter::fileName(request_->bulletin);
-  const DosName bulletin = NameRules::canonical(name, files_, "create");
-  if (bulletin.text() == reportName.text()) {
-    throw Failure("create " + bulletin.text(), "it is the report's name",
-                  files_.hostPath(bulletin));
+  const DosName place =
+      NameRules::canonical(BulletinWriter::fileName(request_->bulletin), files_, "create");
+  if (place.text() == reportName.text()) {
+    throw Failure("create " + place.text(), "it is the report's name", files_.hostPath(place));
   }
   ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk));
-  bulletin_ = std::make_unique<BulletinWriter>(files_);
-}
-
-void RunSequence::commitOutputs(const DosName& reportName) {
-  if (history_) {
-    // The night is in the history, pending, before any output is put in place;
-    // the bulletin counts it.
-    history_->finish(positions_->recordedText());
-    if (bulletin_) {
-      bulletin_->write(request_->bulletin, history_->rank(*request_, BulletinWriter::kChartDays));
-    }
-  }
-  try {
-    warn(positions_->commit(report_, reportName, [this] {
-      if (bulletin_) bulletin_->commit();
-    }));
-  } catch (...) {
-    if (bulletin_) bulletin_->close();
-    throw;
-  }
-  if (!history_) return;
-  try {
-    history_->confirm();
-  } catch (const Failure& failure) {
-    // The report stands, and so does the night: the next run confirms it.
-    warn(std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
-         "); the next incremental run confirms the night");
-  }
+  bulletin_ =
+      std::make_unique<BulletinOutput>(*request_, *history_, place, files_, ledger_.board());
+  ledger_.add(*bulletin_);
 }
 
 void RunSequence::scanLogs(const LogWalk& walk) {

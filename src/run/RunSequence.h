@@ -11,15 +11,16 @@
 
 #include "config/ConfigFile.h"
 #include "console/Screen.h"
-#include "history/BulletinWriter.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "ledger/Ledger.h"
+#include "ledger/ReplacedOutput.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
+#include "run/BulletinOutput.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
-#include "run/LogPositions.h"
 #include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
@@ -36,10 +37,11 @@ class RunSequence {
   static constexpr int kRouted = 1;    // an error route wrote its two lines to QUILLBAY.ERR
   static constexpr int kUnrouted = 2;  // a failure with no route, or inside the route
 
-  // files, clock, stop, screen and errors must outlive the run. errors receives
+  // files, ledger, clock, stop, screen and errors must outlive the run. The
+  // report is put in place by the ledger's commit. errors receives
   // one line per message, control bytes escaped: the cause of a routed failure,
   // the report of a failure that could not be routed.
-  RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
+  RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFlag& stop, Screen& screen,
               std::ostream& errors);
   RunSequence(const RunSequence&) = delete;
   RunSequence& operator=(const RunSequence&) = delete;
@@ -50,8 +52,9 @@ class RunSequence {
   int run();
 
   // With incremental on, the run lists only what the logs gained since the
-  // last incremental run and records where it stopped in QUILLBAY.POS, and,
-  // with history on, records the night in QUILLBAY.HIS.
+  // last incremental run and records where it stopped in QUILLBAY.POS; the
+  // ledger is opened first, unless the caller opened it.
+  // With history on as well, the run records its night in QUILLBAY.HIS.
   void setIncremental(bool incremental, bool history = false);
   // The exclusions of the report, and for an incremental run with its history
   // the bulletin and its rankings; request must outlive the run.
@@ -70,13 +73,12 @@ class RunSequence {
   bool openLog(const LogWalk::Slot& slot);
   void closeOpenFiles();
   void closeQuietly();
-  // The positions for a missing QUILLBAY.POS, from the history's last night.
-  void takePositionsFromHistory();
-  // Raises before anything is written when the bulletin could not take the
-  // place of its file, or would take the report's.
-  void checkBulletin(const LogWalk& walk, const DosName& reportName);
-  // Records the night, writes the bulletin and puts the outputs in place.
-  void commitOutputs(const DosName& reportName);
+  // Opens the history; a missing QUILLBAY.POS takes its last night's positions.
+  void openHistory();
+  // Adds the history, and the bulletin when asked for, to the ledger. Raises
+  // before anything is written when the bulletin could not take the place of
+  // its file, or would take the report's.
+  void addHistory(const LogWalk& walk, const DosName& reportName);
   int routeFailure(const std::exception& failure);
   void say(const std::string& line);
   // The warning for QUILLBAY.DAT or the current log when what was read of it
@@ -100,10 +102,13 @@ class RunSequence {
   ActivityLog predecessor_;  // a file a rotation made of log_, read before it
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
-  std::unique_ptr<LogPositions> positions_;  // set for an incremental run
-  std::unique_ptr<NightHistory> history_;    // set for a run that keeps the history
+  Ledger& ledger_;
+  bool incremental_ = false;
+  std::unique_ptr<ReplacedOutput> reportOutput_;
+  LogPositions* positions_ = nullptr;      // set for an incremental run
+  std::unique_ptr<NightHistory> history_;  // set for a run that keeps the history
   const RankRequest* request_ = nullptr;
-  std::unique_ptr<BulletinWriter> bulletin_;  // set when the run writes the bulletin
+  std::unique_ptr<BulletinOutput> bulletin_;  // set when the run writes the bulletin
   RunStats stats_;
   bool logNoted_ = false;
 };

@@ -28,10 +28,10 @@ class HistoryTest : public ::testing::Test {
               const std::string& run, bool confirm = true) {
     auto file = HistoryFile::openForWriting(path());
     NightRecorder night(*file);
-    night.begin({date, "23:59:00"}, run);
+    night.begin({date, "23:59:00"});
     night.setLog("ACTIVITY.001");
     for (const std::string& name : names) night.addName(name);
-    night.finish("positions of " + run);
+    night.finish(run, "positions of " + run);
     if (confirm) HistoryNights(*file).confirm(run);
   }
 
@@ -142,7 +142,7 @@ TEST_F(HistoryTest, AnAbandonedNightLeavesNothingAndNoFileStaysBesideTheDatabase
   {
     auto file = HistoryFile::openForWriting(path());
     NightRecorder night(*file);
-    night.begin({"2027-01-04", "01:00:00"}, "r1");
+    night.begin({"2027-01-04", "01:00:00"});
     night.setLog("ACTIVITY.001");
     night.addName("B.ZIP");
     night.abandon();

@@ -1,3 +1,4 @@
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ class RunSequenceTest : public ::testing::Test {
 
   int run() {
     Screen screen(display, clock, stop, *keys);
-    RunSequence sequence(*fs, clock, stop, screen, errors);
+    Ledger ledger(*fs, *fs);
+    RunSequence sequence(*fs, ledger, clock, stop, screen, errors);
     int status = sequence.run();
     finalRow = screen.cursorRow();
     finalColumn = screen.cursorColumn();
@@ -326,7 +328,8 @@ TEST_F(RunSequenceTest, OnSlowFilesTheTerminalShowsEveryChangeBeforeEachWait) {
     ++waits;
     clock.advanceMicros(1'500'000);
   });
-  EXPECT_EQ(RunSequence(slow, clock, stop, screen, errors).run(), RunSequence::kFinished);
+  Ledger ledger(slow, *fs);
+  EXPECT_EQ(RunSequence(slow, ledger, clock, stop, screen, errors).run(), RunSequence::kFinished);
   EXPECT_GT(waits, 10);
   EXPECT_TRUE(late.empty()) << late.size() << " waits began with changes held back; the first:\n"
                             << late.front();
@@ -375,7 +378,8 @@ TEST_F(RunSequenceTest, SignalStopsTheRunAndKeepsTheEarlierReport) {
   // Stop during the scan of the log, once some name rows have been written.
   SignallingScreenOutput signalling(stop, 15, 400);
   Screen screen(signalling, clock, stop, *keys);
-  RunSequence sequence(*fs, clock, stop, screen, errors);
+  Ledger ledger(*fs, *fs);
+  RunSequence sequence(*fs, ledger, clock, stop, screen, errors);
   EXPECT_EQ(sequence.run(), 128 + 15);
   EXPECT_EQ(fs->openFiles(), 0);
   EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
@@ -406,7 +410,8 @@ TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
     fs->setFile("QUILLBAY.ERR", "");
     SmallDisk disk(*fs, c.room);
     Screen screen(display, clock, stop, *keys);
-    EXPECT_EQ(RunSequence(disk, clock, stop, screen, errors).run(), RunSequence::kRouted);
+    Ledger ledger(disk, *fs);
+    EXPECT_EQ(RunSequence(disk, ledger, clock, stop, screen, errors).run(), RunSequence::kRouted);
     EXPECT_EQ(errFile(),
               errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
     EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");

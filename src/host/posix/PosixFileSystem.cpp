@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -781,6 +782,58 @@ std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
     rest.remove_prefix(slash == rest.size() ? slash : slash + 1);
   }
   return parts;
+}
+
+namespace {
+
+class DirectoryHold : public BoardDirectory::Hold {
+ public:
+  explicit DirectoryHold(Descriptor fd) : fd_(std::move(fd)) {}
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<BoardDirectory::Hold> PosixFileSystem::hold() {
+  tell(notice_);
+  const std::string what = "lock the board's directory";
+  Descriptor fd(openAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY));
+  if (fd.get() < 0) throw Failure(what, HostError{errno});
+  // Taken without blocking, so that the wait is bounded and a stop signal ends
+  // it; the lock goes with the descriptor's close.
+  waitFor(waits_.lock, "another run of the board holds it", what, "", [&] {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    const int error = errno;
+    if (locksRefused(error)) return true;
+    if (error != EWOULDBLOCK && error != EINTR) throw Failure(what, HostError{error});
+    return false;
+  });
+  return std::make_unique<DirectoryHold>(std::move(fd));
+}
+
+std::optional<FileIdentity> PosixFileSystem::identity(const DosName& name) {
+  tell(notice_);
+  const std::string what = "find " + name.text();
+  const Place place = locate(name, what, stop_);
+  struct stat status {};
+  if (!place.exists) return std::nullopt;
+  if (::fstatat(place.directory.get(), place.entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Failure(what, HostError{errno}, place.path);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::uint64_t> PosixFileSystem::freeBytes(const DosName& name) {
+  tell(notice_);
+  const Place place = locate(name, "find " + name.text(), stop_);
+  struct statvfs space {};
+  if (::fstatvfs(place.directory.get(), &space) != 0) return std::nullopt;
+  const std::uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+  return blocks * static_cast<std::uint64_t>(space.f_frsize);
 }
 
 }  // namespace quillbay

@@ -5,17 +5,20 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/BoardDirectory.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "host/WaitNotice.h"
 
 namespace quillbay {
 
-class PosixFileSystem : public FileSystem {
+class PosixFileSystem : public FileSystem, public BoardDirectory {
  public:
   // How long an open waits for what another process holds.
   struct Waits {
@@ -72,6 +75,16 @@ class PosixFileSystem : public FileSystem {
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.
   std::string hostPath(const DosName& name) override;
+
+  // The lock is a flock on a descriptor of the working directory itself,
+  // waited for as openReadWrite waits for a file's.
+  std::unique_ptr<Hold> hold() override;
+  // Device and inode of what stands under the name itself: a link is not
+  // followed.
+  std::optional<FileIdentity> identity(const DosName& name) override;
+  // What statvfs gives for the name's directory: the blocks available to the
+  // runner (root may also take the reserved ones).
+  std::optional<std::uint64_t> freeBytes(const DosName& name) override;
 
   char currentDrive() override { return 'C'; }
   // The working directory's parts as the host spells them; raises for any drive
