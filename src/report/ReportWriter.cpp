@@ -126,8 +126,6 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
   writer_.writeLine("@PAUSE@");
 }
 
-void ReportWriter::commit() { writer_.commit(); }
-
 void ReportWriter::close() { writer_.close(); }
 
 }  // namespace quillbay

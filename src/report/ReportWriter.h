@@ -1,7 +1,8 @@
 // ReportWriter writes the download report display file <ReportBase>.BBS: the
 // header with the date, the names five to a line, and the closing part with the
 // total, the start time and the framed banner, with the host's @-codes. It ticks
-// its Progress between lines.
+// its Progress between lines; putting the finished file in place is the
+// ledger's.
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ class ReportWriter : public DownloadSink {
 
   // Starts the new report that is to replace fileName(reportBase), shows the
   // progress and writes the header; NameRow starts empty. The earlier report
-  // stays as it was until commit(). Raises before anything is written when the
+  // stays as it was until its file() is committed. Raises before anything is written when the
   // report's file is one of inputs, the files of the run that it may not
   // replace (QUILLBAY.DAT, its logs), however it is reached.
   void open(std::string_view reportBase, const std::vector<std::string>& inputs = {});
@@ -54,9 +55,8 @@ class ReportWriter : public DownloadSink {
   // then the footer with downloadTotal and time12, the start time. Does not
   // close.
   void finish(std::uint64_t downloadTotal, std::string_view time12);
-  // Writes out the finished report and puts it in place of the earlier one.
-  void commit();
-  // The report's file, for the ledger that puts it in place.
+  // The report's file, for the ledger that puts it in place
+  // (TextWriter::commit).
   TextWriter& file() { return writer_; }
   // Throws an uncommitted report away, leaving the earlier one as it was; does
   // nothing when no report is open.

@@ -222,7 +222,6 @@ void RunSequence::scanLogs(const LogWalk& walk) {
   if (positions_) positions_->setListed(walk.listedNames());
   // After the last slot the run closes the report as after any last log.
   for (const LogWalk::Slot& slot : walk.slots()) {
-    context_.listPosition = slot.position;
     context_.CurrentExtension = slot.extension;
     const bool there = openLog(slot);
     logNoted_ = false;

@@ -65,7 +65,7 @@ class ReportWriterTest : public ::testing::Test, protected ReportRig {
 
   std::string finishAndRead() {
     report.finish(total, time12);
-    report.commit();
+    report.file().commit();
     return files.file("DAILYDL.BBS");
   }
 
@@ -149,7 +149,7 @@ TEST_F(ReportWriterTest, ARowIsWrittenWhenItsFifthSlotFills) {
   for (const std::string& slot : report.nameRow()) EXPECT_EQ(slot, "");
   add("F.ZIP");
   // Committed here: the header and the full row; F.ZIP still waits.
-  report.commit();
+  report.file().commit();
   EXPECT_EQ(files.file("DAILYDL.BBS"), header() + "A.ZIP" + blanks(9) + "B.ZIP" + blanks(9) +
                                            "C.ZIP" + blanks(9) + "D.ZIP" + blanks(9) + "E.ZIP" +
                                            kCrLf);
