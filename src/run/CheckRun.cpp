@@ -6,13 +6,17 @@
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryNights.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "ledger/PositionFile.h"
 #include "report/ReportWriter.h"
+#include "run/BoardHistory.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
+#include "run/NightHistory.h"
 #include "run/RunSequence.h"
+#include "run/RunWarning.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -32,6 +36,7 @@ CheckRun::CheckRun(FileSystem& files, BoardDirectory& board, Clock& clock, StopF
                    std::ostream& out, std::ostream& errors)
     : files_(files),
       board_(board),
+      stop_(stop),
       out_(out),
       errors_(errors),
       ledger_(files, board),
@@ -84,6 +89,21 @@ int CheckRun::run() {
     foreseenStatus_ = RunSequence::kFinished;
   }
   return problems_ ? 1 : 0;
+}
+
+void CheckRun::openHistory() {
+  const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
+  const std::string named = "history: " + both(std::string(HistoryFile::kName));
+  if (!file) {
+    tell(named + ", not there yet: a run would create it");
+    return;
+  }
+  const std::optional<std::string> last = HistoryNights(*file).lastPositions();
+  tell(named + ", readable, " + (last ? "a run would add its night" : "no night yet"));
+  if (!ledger_.foundPositions() && last) {
+    ledger_.takePositions(*last);
+    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
+  }
 }
 
 void CheckRun::titleScreen() {

@@ -44,7 +44,12 @@ class CheckRun final : private RunEffects {
 
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
-  void setIncremental(bool incremental) { script_.setIncremental(incremental, Ledger::Use::Look); }
+  // With history on as well, it tells whether QUILLBAY.HIS is readable.
+  void setIncremental(bool incremental, bool history = false) {
+    script_.setIncremental(incremental, Ledger::Use::Look, history);
+  }
+  // The exclusions of the report; request must outlive the check.
+  void setRequest(const RankRequest& request) { script_.setRequest(request); }
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
   // first line says so. The caller makes the check's trials as that account.
   void setAccount(std::string account) { account_ = std::move(account); }
@@ -61,6 +66,9 @@ class CheckRun final : private RunEffects {
 
  private:
   // RunEffects, as trials.
+  // Tells whether QUILLBAY.HIS is there and readable; takes the positions of
+  // its last night for a missing QUILLBAY.POS. Raises when it is unreadable.
+  void openHistory() override;
   void startScreen() override {}
   void titleScreen() override;
   void configRead() override;
@@ -100,6 +108,7 @@ class CheckRun final : private RunEffects {
 
   FileSystem& files_;
   BoardDirectory& board_;
+  StopFlag& stop_;
   std::ostream& out_;
   std::ostream& errors_;
   Ledger ledger_;

@@ -24,6 +24,9 @@ class RunEffects {
   RunEffects& operator=(const RunEffects&) = delete;
   virtual ~RunEffects() = default;
 
+  // Once the ledger is open, for a run that keeps the history: the run opens
+  // it (RunScript::openHistory); the check tells whether it is readable.
+  virtual void openHistory() = 0;
   // Before the start time is taken: the screen set-up.
   virtual void startScreen() = 0;
   // After it: the title screen and the status window.

@@ -23,6 +23,7 @@ void ignoringFailure(Step step) {
 RunScript::RunScript(FileSystem& files, Ledger& ledger, StopFlag& stop, ClockText& clockText,
                      RunContext& context, RunEffects& effects, Warn warn)
     : files_(files),
+      stop_(stop),
       ledger_(ledger),
       clockText_(clockText),
       context_(context),
@@ -36,9 +37,30 @@ RunScript::RunScript(FileSystem& files, Ledger& ledger, StopFlag& stop, ClockTex
       predecessor_(files, stop, context.logLine, downloads_.sink()),
       lineEnds_(files) {}
 
+void RunScript::setIncremental(bool incremental, Ledger::Use use, bool history) {
+  incremental_ = incremental;
+  use_ = use;
+  keepsHistory_ = incremental && history;
+  history_.reset();
+  if (keepsHistory_ && use == Ledger::Use::Run) {
+    history_ = std::make_unique<NightHistory>(files_, stop_, ledger_);
+    downloads_.addEveryName(*history_);
+  }
+}
+
+void RunScript::setRequest(const RankRequest& request) {
+  request_ = &request;
+  downloads_.exclude(request.exclusions);
+  stats_.excluding = !request.exclusions.empty();
+}
+
 void RunScript::play() {
-  // A damaged QUILLBAY.POS stops the run before anything is read or painted.
-  if (incremental_ && !ledger_.incremental()) ledger_.open(use_);
+  // A damaged QUILLBAY.POS stops the run before anything is read or painted,
+  // and so does a damaged QUILLBAY.HIS.
+  if (incremental_ && !ledger_.incremental()) {
+    ledger_.open(use_, keepsHistory_ && NightHistory::holdsNights(files_));
+  }
+  if (keepsHistory_) effects_.openHistory();
   effects_.startScreen();
   context_.Time12 = clockText_.time12();
   effects_.titleScreen();
@@ -90,8 +112,36 @@ void RunScript::openReport(const LogWalk& walk) {
   reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
                                                    ledger_.board());
   ledger_.add(*reportOutput_);
+  if (history_) addHistory(walk, reportName);
   ledger_.settle();
   if (ledger_.incremental()) positions_ = &ledger_.positions();
+  if (history_) {
+    history_->resolve();
+    history_->begin(report_.headerReading());
+  }
+}
+
+void RunScript::openHistory() {
+  history_->open();
+  if (ledger_.foundPositions()) return;
+  const std::optional<std::string> last = history_->lastPositions();
+  if (!last) return;
+  ledger_.takePositions(*last);
+  warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
+}
+
+void RunScript::addHistory(const LogWalk& walk, const DosName& reportName) {
+  ledger_.add(*history_);
+  if (request_ == nullptr || request_->bulletin.empty()) return;
+  const DosName place =
+      NameRules::canonical(BulletinWriter::fileName(request_->bulletin), files_, "create");
+  if (place.text() == reportName.text()) {
+    throw Failure("create " + place.text(), "it is the report's name", files_.hostPath(place));
+  }
+  ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk));
+  bulletin_ =
+      std::make_unique<BulletinOutput>(*request_, *history_, place, files_, ledger_.board());
+  ledger_.add(*bulletin_);
 }
 
 void RunScript::scanLogs(const LogWalk& walk) {
@@ -109,12 +159,12 @@ void RunScript::scanLogs(const LogWalk& walk) {
 }
 
 void RunScript::scanLog(const LogWalk::Slot& slot) {
-  context_.listPosition = slot.position;
   context_.CurrentExtension = slot.extension;
   const bool there = openLog(slot);
   logNoted_ = false;
   context_.RunPhase = RunPhase::LogScan;
   downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
+  if (history_) history_->setLog(NameRules::canonical(slot.name, files_).parts.back());
   std::string begin;
   if (positions_) {
     const LogPositions::Begin where =
@@ -124,7 +174,8 @@ void RunScript::scanLog(const LogWalk::Slot& slot) {
     positions_->readPredecessors(
         where, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& file) {
           report_.writeDueBlocks();
-          stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+          stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+                                downloads_.takeExcluded());
           effects_.predecessorRead(slot, file, scanned.counts());
         });
   }
@@ -140,7 +191,7 @@ void RunScript::scanLog(const LogWalk::Slot& slot) {
   log_.scan();
   if (positions_) positions_->end(log_, slot.name);
   report_.writeDueBlocks();
-  stats_.addLog(files_, slot.extension, slot.name, log_.counts());
+  stats_.addLog(files_, slot.extension, slot.name, log_.counts(), downloads_.takeExcluded());
   logNoted_ = true;
   warnAboutLineEnds();
   log_.close();

@@ -17,7 +17,9 @@
 #include "ledger/ReplacedOutput.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
+#include "run/BulletinOutput.h"
 #include "run/LineEndWarning.h"
+#include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunEffects.h"
@@ -40,11 +42,15 @@ class RunScript {
 
   // With incremental on, the script lists only what the logs gained since the
   // last incremental run; the ledger is opened for use first, unless the caller
-  // opened it.
-  void setIncremental(bool incremental, Ledger::Use use) {
-    incremental_ = incremental;
-    use_ = use;
-  }
+  // opened it. With history on as well, the night is kept in QUILLBAY.HIS: by
+  // a run's NightHistory, an output of its ledger (the check only looks).
+  void setIncremental(bool incremental, Ledger::Use use, bool history = false);
+  // The exclusions of the report, and for a run that keeps the history the
+  // bulletin and its rankings; request must outlive the script.
+  void setRequest(const RankRequest& request);
+  // Opens the run's history; a missing QUILLBAY.POS takes its last night's
+  // positions.
+  void openHistory();
 
   // Plays the phases in order; raises the failure that ends the run.
   void play();
@@ -69,6 +75,10 @@ class RunScript {
  private:
   void readConfig();
   void openReport(const LogWalk& walk);
+  // Adds the history, and the bulletin when asked for, to the ledger. Raises
+  // before anything is written when the bulletin could not take the place of
+  // its file, or would take the report's.
+  void addHistory(const LogWalk& walk, const DosName& reportName);
   void scanLogs(const LogWalk& walk);
   void scanLog(const LogWalk::Slot& slot);
   // Opens the slot's log; false for a log that an incremental run knows and
@@ -79,6 +89,7 @@ class RunScript {
   }
 
   FileSystem& files_;
+  StopFlag& stop_;
   Ledger& ledger_;
   ClockText& clockText_;
   RunContext& context_;
@@ -91,9 +102,13 @@ class RunScript {
   ActivityLog predecessor_;
   LineEndWarning lineEnds_;
   bool incremental_ = false;
+  bool keepsHistory_ = false;
   Ledger::Use use_ = Ledger::Use::Run;
   std::unique_ptr<ReplacedOutput> reportOutput_;
   LogPositions* positions_ = nullptr;
+  std::unique_ptr<NightHistory> history_;  // set for a run that keeps the history
+  const RankRequest* request_ = nullptr;
+  std::unique_ptr<BulletinOutput> bulletin_;  // set when the run writes the bulletin
   RunStats stats_;
   bool logNoted_ = false;
 };

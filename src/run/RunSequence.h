@@ -45,7 +45,13 @@ class RunSequence final : private RunEffects {
   // With incremental on, the run lists only what the logs gained since the
   // last incremental run and records where it stopped in QUILLBAY.POS; the
   // ledger is opened first, unless the caller opened it.
-  void setIncremental(bool incremental) { script_.setIncremental(incremental, Ledger::Use::Run); }
+  // With history on as well, the run records its night in QUILLBAY.HIS.
+  void setIncremental(bool incremental, bool history = false) {
+    script_.setIncremental(incremental, Ledger::Use::Run, history);
+  }
+  // The exclusions of the report, and for an incremental run with its history
+  // the bulletin and its rankings; request must outlive the run.
+  void setRequest(const RankRequest& request) { script_.setRequest(request); }
 
   const RunContext& context() const { return context_; }
   // What the run read and wrote so far; the status and seconds are the caller's.
@@ -57,6 +63,7 @@ class RunSequence final : private RunEffects {
   void say(const std::string& line);
 
   // RunEffects, for real.
+  void openHistory() override { script_.openHistory(); }
   void startScreen() override;
   void titleScreen() override;
   void configRead() override {}

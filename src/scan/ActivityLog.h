@@ -50,9 +50,7 @@ class ActivityLog {
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
 
-  // Opens the log of extension for the part given; the counts start again.
-  void open(std::string_view extension, const Part& part);
-  // Opens the whole log of extension.
+  // Opens the whole log of extension; the counts start again.
   void open(std::string_view extension);
   // Opens another file of the log for the part given (one a rotation made of
   // it, which no DOS name names); the progress shows name.

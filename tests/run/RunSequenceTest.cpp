@@ -18,6 +18,7 @@
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
 #include "testing/RecordingTerminalSink.h"
+#include "testing/RoleFileSystem.h"
 #include "testing/ScriptedKeys.h"
 #include "testing/SignallingScreenOutput.h"
 #include "testing/TerminalModel.h"
@@ -33,25 +34,13 @@ std::string download(const std::string& name) { return BoardRig::entry(name); }
 
 // A disk with room for only so many bytes of new files (the report): a write
 // beyond them hands over what fits and is refused, as on a full disk.
-class SmallDisk : public FileSystem {
+class SmallDisk : public FileReplacing {
  public:
-  SmallDisk(FileSystem& inner, std::size_t room) : inner_(inner), room_(room) {}
-  std::unique_ptr<File> openRead(const DosName& name) override { return inner_.openRead(name); }
+  SmallDisk(FileReplacing& inner, std::size_t room) : inner_(inner), room_(room) {}
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override {
     return std::make_unique<Replacement>(inner_.createReplacement(name), room_);
   }
   void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
-  std::unique_ptr<File> openReadWrite(const DosName& name) override {
-    return inner_.openReadWrite(name);
-  }
-  std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
-  std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
-  bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
-  std::vector<DosName> relatives(const DosName& name) override { return inner_.relatives(name); }
-  char currentDrive() override { return inner_.currentDrive(); }
-  std::vector<std::string> currentDirectory(char drive) override {
-    return inner_.currentDirectory(drive);
-  }
 
  private:
   class Replacement : public ReplacementFile {
@@ -76,7 +65,7 @@ class SmallDisk : public FileSystem {
     std::size_t room_;
   };
 
-  FileSystem& inner_;
+  FileReplacing& inner_;
   std::size_t room_;
 };
 
@@ -398,7 +387,9 @@ TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     fs->setFile("QUILLBAY.ERR", "");
-    SmallDisk disk(*fs, c.room);
+    SmallDisk small(*fs, c.room);
+    RoleFileSystem disk(*fs);
+    disk.setReplacing(small);
     Screen screen(display, clock, stop, *keys);
     Ledger ledger(disk, *fs);
     EXPECT_EQ(RunSequence(disk, ledger, clock, stop, screen, errors).run(), RunSequence::kRouted);

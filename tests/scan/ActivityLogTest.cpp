@@ -144,7 +144,7 @@ TEST_F(ActivityLogTest, NamesCarryAcrossLogsIntoOneRow) {
   scanLog("002");
   EXPECT_EQ(total, 5u);
   EXPECT_TRUE(waitingNames().empty());
-  report.commit();
+  report.file().commit();
   const std::string row = "ONE.ZIP" + std::string(7, ' ') + "TWO.ZIP" + std::string(7, ' ') +
                           "THREE.ZIP" + std::string(5, ' ') + "FOUR.ZIP" + std::string(6, ' ') +
                           "FIVE.ZIP" + kCrLf;
@@ -320,7 +320,8 @@ TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {
     report.close();
     report.open(reportBase);
     files.setFile("ACTIVITY.001", c.bytes);
-    log.open("001", c.part);
+    log.open("001");
+    log.startAt(c.part);
     log.scan();
     log.close();
     EXPECT_EQ(waitingNames(), c.names);
