@@ -92,6 +92,23 @@ std::uint64_t TextReader::fingerprint(std::uint64_t from, std::uint64_t to) {
   return print.value();
 }
 
+TextReader::Rest TextReader::rest() {
+  if (!file_) fail("no file open");
+  return Rest{file_.get(), offset(), base_, limit_};
+}
+
+void TextReader::endAt(std::uint64_t end, bool sawCr, bool sawLf) {
+  base_ = end;
+  count_ = 0;
+  position_ = 0;
+  map_.map(block_.get(), 0);
+  end_ = true;
+  sawCr_ = sawCr_ || sawCr;
+  sawLf_ = sawLf_ || sawLf;
+}
+
+void TextReader::failLineTooLong() const { fail("line longer than 32766 bytes"); }
+
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
@@ -154,7 +171,7 @@ void TextReader::keep(std::size_t from, std::size_t to, bool& fresh) {
     fresh = false;
   }
   const std::size_t n = to - from;
-  if (length_ + n > kMaxText) fail("line longer than 32766 bytes");
+  if (length_ + n > kMaxText) failLineTooLong();
   // The usual short piece is copied at a fixed length, which takes a few moves
   // instead of a call; the line and the block both have room behind them for it.
   if (n <= kCopySlack) {
@@ -177,7 +194,7 @@ std::string_view TextReader::readLineOn() {
   for (;;) {
     const std::size_t stop = nextLineByte(position_);
     if (stop != position_) afterLf = false;
-    if (fresh && stop - start > kMaxText) fail("line longer than 32766 bytes");
+    if (fresh && stop - start > kMaxText) failLineTooLong();
     if (stop == count_) {
       keep(start, stop, fresh);
       position_ = count_;

@@ -74,6 +74,18 @@ class PosixFile : public File {
     return done;
   }
 
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw Failure("read " + name_, HostError{errno});
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
   void write(const char* data, std::size_t n) override {
     // The host's offset runs ahead of the position by what is still read ahead.
     if (next_ != held_) moveTo(position_, "write ");
@@ -349,6 +361,9 @@ class PosixReplacementFile : public ReplacementFile {
   ~PosixReplacementFile() override { discard(); }
 
   std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    return file_.readAt(offset, buffer, n);
+  }
   void write(const char* data, std::size_t n) override { file_.write(data, n); }
   void seek(std::uint64_t position) override { file_.seek(position); }
   std::uint64_t size() override { return file_.size(); }
