@@ -133,11 +133,7 @@ void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) 
     if (slot.last) end = k + 1;
   }
   hold.lock();
-  for (std::uint64_t k = first; k < end; ++k) {
-    Slot& slot = slots_[k % slots_.size()];
-    slot.index = k;
-    slot.ready = true;
-  }
+  for (std::uint64_t k = first; k < end; ++k) slots_[k % slots_.size()].ready = true;
   if (end < first + kRun || slots_[(end - 1) % slots_.size()].last)
     endBlock_ = std::min(endBlock_, end);
   if (callerWaits_) readyChanged_.notify_one();
@@ -161,6 +157,7 @@ void ParallelScan::fill(Slot& slot, std::uint64_t k, BlockScan& scan) {
   const std::uint64_t end = std::min(grid_ + (k + 1) * shape_.block, rest_.limit);
   const std::size_t wanted = start < end ? static_cast<std::size_t>(end - start) : 0;
   std::size_t got = 0;
+  slot.index = k;
   slot.failure = nullptr;
   try {
     if (wanted > 0) got = rest_.file->readAt(start, slot.bytes.get(), wanted);
