@@ -13,6 +13,43 @@ constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kPiece = 64;
+// A block's lines are found with a map of its CRs when its first kSample lines
+// average at most kShortLines bytes, and one search per line otherwise.
+constexpr std::uint32_t kSample = 8;
+constexpr std::size_t kShortLines = 256;
+
+// What sweep() found.
+constexpr unsigned kRare = 1;  // a NUL or a Ctrl-Z
+constexpr unsigned kSawLf = 2;
+
+// What the lanes of a sweep found.
+unsigned found(const unsigned char* rare, const unsigned char* lf) {
+  unsigned char anyRare = 0;
+  unsigned char anyLf = 0;
+  for (std::size_t i = 0; i < kPiece; ++i) {
+    anyRare |= rare[i];
+    anyLf |= lf[i];
+  }
+  return (anyRare != 0 ? kRare : 0) | (anyLf != 0 ? kSawLf : 0);
+}
+
+// Whether the pieces whole pieces at bytes hold a NUL or Ctrl-Z (kRare) and an
+// LF (kSawLf), looked for lane by lane across the pieces in a loop the compiler
+// does many bytes at a time of; it makes the function twice, for processors
+// with 32-byte vectors and for the others.
+__attribute__((target_clones("avx2", "default"))) unsigned sweep(const char* bytes,
+                                                                  std::size_t pieces) {
+  unsigned char rare[kPiece] = {};
+  unsigned char lf[kPiece] = {};
+  for (std::size_t p = 0; p < pieces; ++p) {
+    for (std::size_t i = 0; i < kPiece; ++i) {
+      const char byte = bytes[kPiece * p + i];
+      rare[i] |= (byte == kNul) | (byte == kCtrlZ);
+      lf[i] |= byte == kLf;
+    }
+  }
+  return found(rare, lf);
+}
 
 // Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
 // 56 + i of the product, with nothing carried into those eight bits.
@@ -29,19 +66,11 @@ std::uint64_t word(const unsigned char* bytes) {
   return value;
 }
 
-// What mapCrs() found besides the CRs.
-constexpr unsigned kRare = 1;  // a NUL or a Ctrl-Z
-constexpr unsigned kSawLf = 2;
-
-// Sets bit i of words[p] when byte 64p + i is a CR, for the pieces whole
-// pieces at bytes, and tells whether they hold a NUL or Ctrl-Z (kRare) and an
-// LF (kSawLf): a byte per byte first, in a loop the compiler does many bytes at
-// a time of, then each eight of them gathered into eight bits. The compiler
-// makes it twice, for processors with 32-byte vectors and for the others.
+// sweep() that also sets bit i of words[p] when byte 64p + i is a CR: a byte
+// per byte first, then each eight of them gathered into eight bits.
 __attribute__((target_clones("avx2", "default"))) unsigned mapCrs(const char* bytes,
                                                                    std::size_t pieces,
                                                                    std::uint64_t* words) {
-  // Lane by lane across the pieces, gathered at the end.
   unsigned char rare[kPiece] = {};
   unsigned char lf[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {
@@ -57,24 +86,50 @@ __attribute__((target_clones("avx2", "default"))) unsigned mapCrs(const char* by
       bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
     words[p] = bits;
   }
-  unsigned char anyRare = 0;
-  unsigned char anyLf = 0;
-  for (std::size_t i = 0; i < kPiece; ++i) {
-    anyRare |= rare[i];
-    anyLf |= lf[i];
-  }
-  return (anyRare != 0 ? kRare : 0) | (anyLf != 0 ? kSawLf : 0);
+  return found(rare, lf);
 }
 
 }  // namespace
 
 BlockScan::BlockScan() = default;
 
-std::size_t BlockScan::nextCr(std::size_t from) const {
-  std::size_t word = from / kPiece;
-  std::uint64_t bits = crs_[word] & (~std::uint64_t{0} << (from % kPiece));
-  while (bits == 0) bits = crs_[++word];
-  return kPiece * word + static_cast<std::size_t>(std::countr_zero(bits));
+unsigned BlockScan::sweepBlock(const char* bytes, std::size_t size) {
+  // A block whose first lines are short has its CRs mapped as it is swept.
+  std::size_t probe = 0;
+  std::uint32_t crs = 0;
+  while (crs < kSample && probe < size) {
+    probe = nextCr(bytes, probe, size) + 1;
+    ++crs;
+  }
+  mapped_ = false;
+  const bool map = crs == kSample && probe <= kShortLines * kSample;
+  // The whole pieces are swept where they stand, the last piece's bytes in a
+  // copy padded with bytes of no meaning.
+  const std::size_t whole = size / kPiece;
+  unsigned swept = map ? mapCrs(bytes, whole, crs_.data()) : sweep(bytes, whole);
+  crs_[whole] = 0;
+  if (const std::size_t rest = size % kPiece; rest != 0) {
+    char piece[kPiece];
+    std::memset(piece, 'x', sizeof piece);
+    std::memcpy(piece, bytes + kPiece * whole, rest);
+    swept |= mapCrs(piece, 1, crs_.data() + whole);
+  }
+  // The bit at size ends every search.
+  crs_[whole + 1] = 0;
+  crs_[whole] |= std::uint64_t{1} << (size % kPiece);
+  mapped_ = map;
+  return swept;
+}
+
+std::size_t BlockScan::nextCr(const char* bytes, std::size_t from, std::size_t size) const {
+  if (!mapped_) {
+    const void* cr = std::memchr(bytes + from, kCr, size - from);
+    return cr == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
+  }
+  std::size_t at = from / kPiece;
+  std::uint64_t bits = crs_[at] & (~std::uint64_t{0} << (from % kPiece));
+  while (bits == 0) bits = crs_[++at];
+  return kPiece * at + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
@@ -87,21 +142,7 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
   result.last = {};
   result.size = size;
   result.sync = 0;
-  // The whole pieces are mapped where they stand, the last piece's bytes in a
-  // copy padded with bytes of no meaning.
-  const std::size_t whole = size / kPiece;
-  unsigned found = mapCrs(bytes, whole, crs_.data());
-  if (const std::size_t rest = size % kPiece; rest != 0) {
-    char piece[kPiece];
-    std::memset(piece, 'x', sizeof piece);
-    std::memcpy(piece, bytes + kPiece * whole, rest);
-    found |= mapCrs(piece, 1, crs_.data() + whole);
-  } else {
-    crs_[whole] = 0;
-  }
-  // The bit at size ends every search.
-  crs_[whole + 1] = 0;
-  crs_[whole] |= std::uint64_t{1} << (size % kPiece);
+  const unsigned found = sweepBlock(bytes, size);
   result.hasLf = (found & kSawLf) != 0;
 
   if ((found & kRare) != 0) {
@@ -115,7 +156,7 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
     result.hasCr = std::memchr(bytes, kCr, result.size) != nullptr;
     return;
   }
-  result.hasCr = nextCr(0) < size;
+  result.hasCr = nextCr(bytes, 0, size) < size;
   std::size_t sync = 0;
   while (sync < size && (bytes[sync] == kCr || bytes[sync] == kLf)) ++sync;
   if (sync == size) {
@@ -127,8 +168,8 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
   // A CR directly after an LF of its line belongs to the line; every other CR
   // ends one. Byte sync is neither, so every LF after it up to the next line
   // end is part of its line.
-  std::size_t cr = nextCr(sync + 1);
-  while (cr < size && bytes[cr - 1] == kLf) cr = nextCr(cr + 1);
+  std::size_t cr = nextCr(bytes, sync + 1, size);
+  while (cr < size && bytes[cr - 1] == kLf) cr = nextCr(bytes, cr + 1, size);
   if (cr == size) {
     result.bytewise = true;
     return;
@@ -142,8 +183,8 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
 
   std::uint32_t lines = 0;
   for (;;) {
-    cr = nextCr(start);
-    while (cr < size && cr > start && bytes[cr - 1] == kLf) cr = nextCr(cr + 1);
+    cr = nextCr(bytes, start, size);
+    while (cr < size && cr > start && bytes[cr - 1] == kLf) cr = nextCr(bytes, cr + 1, size);
     if (cr == size) break;
     if (cr - start > TextReader::kMaxText) {
       result.tooLong = true;

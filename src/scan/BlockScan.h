@@ -73,13 +73,17 @@ class BlockScan {
   void scan(const char* bytes, std::size_t size, Result& result);
 
  private:
-  // The first CR at or after from, or size when none is left; the map holds a
-  // bit at size that ends every search.
-  std::size_t nextCr(std::size_t from) const;
+  // The first CR of bytes [from, size), or size when none is left.
+  std::size_t nextCr(const char* bytes, std::size_t from, std::size_t size) const;
+  // Looks for the NULs, Ctrl-Zs and LFs of the block, and maps its CRs when
+  // its first lines are short; tells what it found (kRare, kSawLf).
+  unsigned sweepBlock(const char* bytes, std::size_t size);
 
   EntryMatcher matcher_;
-  // A bit for each CR of the block, 64 bytes a word, and room for the end bit.
+  // A bit for each CR of the block, 64 bytes a word, and room for a bit at
+  // size that ends every search; in use when mapped_.
   std::array<std::uint64_t, kBlock / 64 + 2> crs_{};
+  bool mapped_ = false;
 };
 
 }  // namespace quillbay
