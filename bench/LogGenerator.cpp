@@ -75,6 +75,7 @@ std::optional<LogGenerator::Mix> LogGenerator::mixNamed(std::string_view name) {
   if (name == "markers") return Mix::Markers;
   if (name == "heavy") return Mix::Heavy;
   if (name == "long") return Mix::Long;
+  if (name == "atsigns") return Mix::AtSigns;
   return std::nullopt;
 }
 
@@ -151,8 +152,23 @@ void LogGenerator::appendLongLine(std::string& out) {
   if (below(4) == 0) out[start + below(out.size() - start - 1)] = '\n';
 }
 
+void LogGenerator::appendAtSignDownload(std::string& out) {
+  out += "      * File [@";
+  appendNumber(out, counts_.downloads % 10'000'000, 7);
+  out += ".ZIP] downloaded, ";
+  out += pick(kProtocols, next());
+  out += "\r\n";
+  ++counts_.downloads;
+}
+
 void LogGenerator::appendLine(std::string& out) {
   const std::size_t start = out.size();
+  if (mix_ == Mix::AtSigns) {
+    appendAtSignDownload(out);
+    ++counts_.lines;
+    counts_.bytes += out.size() - start;
+    return;
+  }
   int kind = kDownload;
   if (mix_ == Mix::Long) {
     // One line in two hundred a download, the rest long lines.

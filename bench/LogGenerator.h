@@ -39,9 +39,12 @@ class LogGenerator {
     // Long lines of a few hundred to two thousand bytes, with TABs and now and
     // then a lone LF inside, ended by a CR alone or by CR LF; few downloads.
     Long,
+    // Every line a download, each of a name of its own that holds an "@"
+    // ("@0000001.ZIP"): the most warnings a log can call for.
+    AtSigns,
   };
 
-  // The mix a name (stamped, mixed, markers) stands for.
+  // The mix a name (stamped, mixed, markers, heavy, long, atsigns) stands for.
   static std::optional<Mix> mixNamed(std::string_view name);
 
   explicit LogGenerator(std::uint64_t seed, Mix mix = Mix::Mixed);
@@ -56,6 +59,7 @@ class LogGenerator {
 
  private:
   std::uint64_t next();
+  void appendAtSignDownload(std::string& out);
   std::uint64_t below(std::uint64_t n) { return next() % n; }
   void appendNumber(std::string& out, std::uint64_t value, int width);
   void appendStamp(std::string& out);

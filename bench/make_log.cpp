@@ -1,7 +1,7 @@
 // make_log writes a generated activity log: make_log SIZE FILE [SEED [MIX]], SIZE
 // in bytes with an optional K, M or G (binary) suffix, MIX one of stamped, mixed
-// (the default), markers, heavy and long. The same seed and mix give the same bytes. It
-// prints the counts of lines, download entries and uploads.
+// (the default), markers, heavy, long and atsigns. The same seed and mix give
+// the same bytes. It prints the counts of lines, download entries and uploads.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
   const std::optional<quillbay::LogGenerator::Mix> mix =
       quillbay::LogGenerator::mixNamed(argc == 5 ? argv[4] : "mixed");
   if (argc < 3 || argc > 5 || !parseSize(argv[1], size) || !mix) {
-    std::fprintf(stderr,
-                 "usage: make_log SIZE[K|M|G] FILE [SEED [stamped|mixed|markers|heavy|long]]\n");
+    std::fprintf(
+        stderr,
+        "usage: make_log SIZE[K|M|G] FILE [SEED [stamped|mixed|markers|heavy|long|atsigns]]\n");
     return 2;
   }
   const std::uint64_t seed = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 1;

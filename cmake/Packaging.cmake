@@ -12,13 +12,27 @@ set(QUILLBAY_PACKAGE_MAINTAINER "QUILLBAY developers <quillbay-dev@example.org>"
 
 # Manual pages are installed as they are shipped in Debian: gzip -n -9, so the
 # file carries no name or time stamp and the package builds the same twice.
-# Their headers name the version as @PROJECT_VERSION@, filled in here.
+# The source's header names the source "QUILLBAY", which reads well with
+# man -l; the installed page's header gets the version added here ("QUILLBAY
+# 1.15"). The text is copied as it stands otherwise: its @-codes are the host's.
 file(GLOB QUILLBAY_MANPAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
 set(QUILLBAY_GZIPPED_MANPAGES "")
 foreach(page IN LISTS QUILLBAY_MANPAGES)
   get_filename_component(name ${page} NAME)
   set(configured ${PROJECT_BINARY_DIR}/man/${name})
-  configure_file(${page} ${configured} @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(READ ${page} text)
+  string(REGEX REPLACE "^(\\.TH [^\n]* \"QUILLBAY)\"" "\\1 ${PROJECT_VERSION}\"" versioned "${text}")
+  if(versioned STREQUAL text)
+    message(FATAL_ERROR "${page}: the first line is not a .TH line whose source is \"QUILLBAY\"")
+  endif()
+  set(written "")
+  if(EXISTS ${configured})
+    file(READ ${configured} written)
+  endif()
+  if(NOT written STREQUAL versioned)
+    file(WRITE ${configured} "${versioned}")
+  endif()
   set(gzipped ${configured}.gz)
   add_custom_command(OUTPUT ${gzipped}
     COMMAND gzip -n -9 -c ${configured} > ${gzipped}

@@ -1,18 +1,17 @@
 // quillbay: writes the board's daily download report. main() only reads the
 // arguments and wires the host adapters (files, clock, terminal, signals) into
 // the run or the check, and passes its exit status on; a signal that stopped
-// the run is raised again so the shell sees it.
+// the run gets one line on standard error and is raised again so the shell
+// sees it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "console/Screen.h"
+#include "host/ErrorOutput.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "host/StopFlag.h"
@@ -36,7 +35,16 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 void sayError(const std::string& line) {
-  std::cerr << quillbay::PrintableText::escape(line) << '\n' << std::flush;
+  using quillbay::FailureCause;
+  std::cerr << FailureCause::shortened(line, FailureCause::kLineLimit) << '\n' << std::flush;
+}
+
+// The one line of a run that a stop signal ended, before the signal is raised
+// again.
+void sayStopped(std::ostream& errors, int signal, bool reportReplaced) {
+  errors << quillbay::PrintableText::escape(quillbay::FailureCause::stopped(
+                quillbay::PosixSignals::name(signal), reportReplaced))
+         << '\n';
 }
 
 // A suspension gives the terminal back, stops, and draws the whole screen anew
@@ -82,18 +90,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Check:
       break;
   }
-  for (const std::string& directory : line.directories()) {
-    if (::chdir(directory.c_str()) != 0) {
-      sayError("quillbay: cannot change to directory " + directory + ": " + std::strerror(errno));
-      return kUsageStatus;
-    }
-  }
-
-  // Root in a board of another user's works as that user, before any of the
-  // board's files is opened.
+  // The board directory as -C gives it, and who works there: decided on the
+  // directory held open, before any of the board's files is opened. Root in
+  // a board of another user's works as that user.
   BoardOwner owner;
   try {
-    owner = BoardOwner::ofWorkingDirectory();
+    owner = BoardOwner::enter(line.directories());
     owner.become();
   } catch (const Failure& failure) {
     sayError(FailureCause::line(failure));
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
 
   StopFlag stop;
   PosixSignals::install(stop);
+  // From here on, standard error never keeps the run waiting.
+  FdTerminalSink errorSink(STDERR_FILENO, &stop);
+  ErrorOutput errors(errorSink);
   SystemClock clock;
   const std::int64_t started = clock.elapsedMicros();
   const auto showStats = [&](RunStats stats, int status) {
@@ -114,12 +119,14 @@ int main(int argc, char** argv) {
   };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, stop, std::cout, std::cerr);
+    CheckRun check(files, stop, std::cout, errors.stream());
     check.setIncremental(line.incremental());
     check.setClock(clock);
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
+    if (int signal = stop.pending()) sayStopped(errors.stream(), signal, false);
+    errors.finish();
     showStats(check.stats(), status);
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
@@ -139,11 +146,14 @@ int main(int argc, char** argv) {
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
+      sayStopped(errors.stream(), interrupted.signal(), false);
+      errors.finish();
       PosixSignals::reraise(interrupted.signal());
       return RunSequence::kUnrouted;
     }
     if (!cause.empty()) {
-      sayError(cause);
+      errors.stream() << PrintableText::escape(cause) << '\n';
+      errors.finish();
       showStats(RunStats{}, RunSequence::kUnrouted);
       return RunSequence::kUnrouted;
     }
@@ -164,15 +174,17 @@ int main(int argc, char** argv) {
   PosixFileSystem files(stop, &presenter);
   Screen screen(presenter, clock, stop, keys);
   // Causes, warnings and the report of an unrouted failure wait until the
-  // terminal is restored, so that the screen does not draw over them.
-  std::ostringstream errors;
-  RunSequence run(files, clock, stop, screen, errors);
+  // terminal is restored when they would go to the terminal the screen is
+  // drawn on, so that the screen does not draw over them.
+  if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
+  RunSequence run(files, clock, stop, screen, errors.stream());
   run.setIncremental(line.incremental());
   int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
   keys.giveBack();
   stop.onSuspend(nullptr);
-  std::cerr << errors.str() << std::flush;
+  if (int signal = stop.pending()) sayStopped(errors.stream(), signal, run.stats().reportBytes > 0);
+  errors.finish();
   showStats(run.stats(), status);
   if (int signal = stop.pending()) PosixSignals::reraise(signal);
   return status;

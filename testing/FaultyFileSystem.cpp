@@ -60,6 +60,9 @@ class FaultyFile : public ReplacementFile {
     return inner_->size();
   }
 
+  // Not a file operation.
+  FileIdentity identity() override { return inner_->identity(); }
+
   void close() override {
     if (!open_) return;
     open_ = false;

@@ -58,7 +58,7 @@ class FaultyFileSystem : public FileSystem {
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
   // operations, and neither are openHeld (nor what is done to the file it
-  // returns), checkReplaceable, hostPath and sameFile.
+  // returns), checkReplaceable, hostPath, sameFile, relatives and a file's identity.
   int operations() const { return static_cast<int>(log_.size()); }
   // Every file operation so far in call order: log()[k - 1] is operation k.
   const std::vector<Operation>& log() const { return log_; }
@@ -80,6 +80,8 @@ class FaultyFileSystem : public FileSystem {
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
   // Forwarded; not a file operation.
   bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
+  // Forwarded; not a file operation.
+  std::vector<DosName> relatives(const DosName& name) override { return inner_.relatives(name); }
   char currentDrive() override;
   std::vector<std::string> currentDirectory(char drive) override;
 

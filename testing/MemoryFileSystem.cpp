@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 
+#include "host/AsciiCase.h"
 #include "host/Failure.h"
 
 namespace quillbay {
@@ -56,6 +58,11 @@ class MemoryFile : public ReplacementFile {
   }
 
   std::uint64_t size() override { return bytes_->size(); }
+
+  // A file's bytes live as long as the file, whatever its name.
+  FileIdentity identity() override {
+    return {0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bytes_.get()))};
+  }
 
   void close() override {
     if (!open_) return;
@@ -260,6 +267,25 @@ std::string MemoryFileSystem::hostPath(const DosName& name) {
     throw Failure("find " + name.text(), "No such file or directory", pathOf(parentOf(key)));
   }
   return pathOf(key);
+}
+
+std::vector<DosName> MemoryFileSystem::relatives(const DosName& name) {
+  std::vector<DosName> found;
+  if (name.parts.empty()) return found;
+  const std::string key = keyFor(name);
+  const std::string start = parentOf(key) + "\\";
+  const std::string& own = name.parts.back();
+  for (const auto& [other, bytes] : files_) {
+    if (!other.starts_with(start)) continue;
+    const std::string_view part = std::string_view(other).substr(start.size());
+    if (part.find('\\') != std::string_view::npos || part.size() <= own.size() ||
+        !AsciiCase::equalFolded(part.substr(0, own.size()), own))
+      continue;
+    DosName relative = name;
+    relative.parts.back() = std::string(part);
+    found.push_back(std::move(relative));
+  }
+  return found;
 }
 
 bool MemoryFileSystem::sameFile(const DosName& a, const DosName& b) {

@@ -51,6 +51,9 @@ class MemoryFileSystem : public FileSystem {
   std::string hostPath(const DosName& name) override;
   // The same canonical name of an existing file (the double has no links).
   bool sameFile(const DosName& a, const DosName& b) override;
+  // The files beside name whose last part begins with name's, folded. Not
+  // recorded.
+  std::vector<DosName> relatives(const DosName& name) override;
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds QUILLBAY and runs it on a copy of the example board in examples/, so
-# the checkout stays clean; then shows the report it wrote and says where the
-# board is. Boards left by earlier runs (/tmp/quillbay-example.*, yours only)
-# are removed first.
+# Builds QUILLBAY (quietly: the build's log is shown only when it fails) and
+# runs it on a copy of the example board in examples/, so the checkout stays
+# clean; then shows the report it wrote and says where the board is. Boards
+# left by earlier runs (/tmp/quillbay-example.*, yours only) are removed first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cmake --preset release >/dev/null
-cmake --build --preset release
+cd "$root"
+log="$(mktemp /tmp/quillbay-build.XXXXXX)"
+echo "Building QUILLBAY (cmake --preset release; cmake --build --preset release) ..."
+if ! { cmake --preset release && cmake --build --preset release; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "the build failed; its log is $log" >&2
+  exit 1
+fi
+rm -f -- "$log"
 find /tmp -maxdepth 1 -type d -name 'quillbay-example.*' -user "$(id -u)" \
   -exec rm -rf -- {} +
 board="$(mktemp -d /tmp/quillbay-example.XXXXXX)"

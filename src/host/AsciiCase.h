@@ -3,6 +3,9 @@
 // never folded.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace quillbay {
 
 class AsciiCase {
@@ -11,6 +14,14 @@ class AsciiCase {
 
   static constexpr char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  // Whether a and b are equal with their letters folded.
+  static constexpr bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
   }
 };
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/FileIdentity.h"
+
 namespace quillbay {
 
 class File {
@@ -30,8 +32,12 @@ class File {
   virtual void write(const char* data, std::size_t n) = 0;
   // Moves the position to an absolute byte offset.
   virtual void seek(std::uint64_t position) = 0;
-  // The file's size in bytes.
+  // The file's size in bytes. A file opened only for reading is read no
+  // further than its length when it was opened, and that is its size: what is
+  // appended meanwhile is for a later run.
   virtual std::uint64_t size() = 0;
+  // Which host file is open, whatever name it has now.
+  virtual FileIdentity identity() = 0;
   // Closes the file. The handle is released even when the close raises; a
   // second close does nothing.
   virtual void close() = 0;

@@ -54,6 +54,15 @@ class FileSystem {
   // when either does not resolve to an existing file; never raises.
   virtual bool sameFile(const DosName& a, const DosName& b) = 0;
 
+  // The regular files in the directory of name whose host names begin with the
+  // host name of name's last part (its letters in either case) and go on after
+  // it, name's own file left out, in byte order of those names: the files a
+  // rotation made of a log ("ACTIVITY.001.1", "activity.001-20270104"). Each is
+  // given as the name that opens it (name with its last part spelled as the
+  // host spells the file, which no other entry of the directory spells alike).
+  // Opens nothing; empty when the directory cannot be read.
+  virtual std::vector<DosName> relatives(const DosName& name) = 0;
+
   // The drive letter ('C') used when a name gives none.
   virtual char currentDrive() = 0;
   // The parts of a drive's current directory, as the host gives them. Raises

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "download/DownloadSink.h"
 #include "host/FileSystem.h"
 #include "host/Progress.h"
 #include "report/ClockText.h"
-#include "scan/DownloadSink.h"
 #include "textio/TextWriter.h"
 
 namespace quillbay {

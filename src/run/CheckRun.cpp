@@ -1,5 +1,6 @@
 #include "run/CheckRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -10,10 +11,10 @@
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunWarning.h"
 #include "run/SilentProgress.h"
 #include "textio/NameRules.h"
@@ -76,7 +77,7 @@ void CheckRun::steps() {
     warn(RunWarning::blankEnd(files_, reportBase));
     phase_ = RunPhase::ExtensionsAndFirstLog;
     config.readExtensions(extensions, silent);
-    warn(RunWarning::ignoredFields(config.readIgnoredFields()));
+    warn(RunWarning::ignoredFields(files_, config.readIgnoredFields()));
     config.close();
   } catch (const Failure&) {
     warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
@@ -101,19 +102,31 @@ void CheckRun::steps() {
     report = std::make_unique<ReportWriter>(files_, *clockText, silent);
     report->openCounting(reportBase);
   }
-  AtSignNames names(report.get(), [this](const std::string& line) { warn(line); });
-  ActivityLog log(files_, stop_, silent, names);
-  for (const LogWalk::Slot& slot : walk.slots()) {
-    names.setLog(slot.name);
-    checkLog(log, slot);
+  std::uint64_t total = 0;
+  RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
+  ActivityLog log(files_, stop_, silent, downloads.sink());
+  ActivityLog predecessor(files_, stop_, silent, downloads.sink());
+  if (positions_) positions_->setListed(walk.listedNames());
+  try {
+    for (const LogWalk::Slot& slot : walk.slots()) {
+      downloads.setLog(RunWarning::fileNamed(files_, slot.name));
+      checkLog(log, predecessor, slot);
+    }
+  } catch (const std::exception&) {
+    downloads.finish();
+    throw;
   }
+  downloads.finish();
   if (report) {
-    report->finish(stats_.downloads, time12);
+    report->finish(total, time12);
     stats_.reportBytes = report->bytesWritten();
     report->close();
   }
+  // A predecessor is read in its log's slot, not as a log of its own.
+  const auto logs = std::count_if(stats_.logs.begin(), stats_.logs.end(),
+                                  [](const RunStats::Log& l) { return !l.predecessor; });
   tell("a run would finish: " + counted(stats_.downloads, "download") + " in " +
-       counted(stats_.logs.size(), "log"));
+       counted(static_cast<std::uint64_t>(logs), "log"));
 }
 
 void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
@@ -166,17 +179,39 @@ bool CheckRun::tryErrorLog() {
   }
 }
 
-void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
+void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot) {
   item_ = "log " + std::to_string(slot.position);
   currentExtension_ = slot.extension;
-  log.open(slot.extension);
+  bool there = true;
+  try {
+    log.open(slot.extension);
+  } catch (const Failure& failure) {
+    if (!positions_ || failure.code() != ENOENT || !positions_->knows(slot.name)) throw;
+    there = false;
+  }
   phase_ = RunPhase::LogScan;
   std::string start;
   try {
     if (positions_) {
-      const LogPositions::Begin begin = positions_->begin(log, slot.name);
-      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
+      const LogPositions::Begin begin =
+          there ? positions_->begin(log, slot.name) : positions_->missing(slot.name);
+      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
       start = ", " + LogPositions::told(begin);
+      positions_->readPredecessors(
+          begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+            const ActivityLog::Counts& counts = scanned.counts();
+            tell(item_ + ": predecessor " + file.text() + " (" + files_.hostPath(file) +
+                 "): " + counted(counts.bytes, "byte") + ", continued from byte " +
+                 std::to_string(counts.from) + ", " + counted(counts.lines, "line") + ", " +
+                 counted(counts.downloads, "download"));
+          });
+    }
+    if (!there) {
+      positions_->endMissing(slot.name);
+      stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
+      tell(item_ + ": " + both(slot.name) + start);
+      return;
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
@@ -184,6 +219,7 @@ void CheckRun::checkLog(ActivityLog& log, const LogWalk::Slot& slot) {
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
+    predecessor.close();
     log.close();
     throw;
   }

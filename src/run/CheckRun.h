@@ -61,7 +61,10 @@ class CheckRun {
   void steps();
   // Scans the log of one slot as a run would and tells its size and its
   // counts. Raises as a run's open or scan would.
-  void checkLog(ActivityLog& log, const LogWalk::Slot& slot);
+  // Under --incremental, what a rotation made of the log is read before it
+  // through predecessor, and a missing log that an earlier run read is told
+  // as empty.
+  void checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot);
   // The report's name and whether a run would replace or create it; tries the
   // run's creation of its replacement and throws it away.
   void checkReport(const std::string& reportBase, const LogWalk& walk);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "textio/NameRules.h"
@@ -53,18 +54,55 @@ std::string FailureCause::unrecorded(const std::exception& routeFailure, std::st
                    kLineLimit);
 }
 
+std::string FailureCause::stopped(std::string_view signalName, bool reportReplaced) {
+  return "quillbay: stopped by " + std::string(signalName) +
+         (reportReplaced ? "; the new report is in place" : "; the report is left as it was");
+}
+
+namespace {
+
+// The words that say how to reach a directory whose name the rules refuse or cut.
+std::string linkHint(std::string_view directory) {
+  return "; reach the directory through a link with a DOS name, as \"ln -s " +
+         FailureCause::shortened(directory) +
+         " WWW\" beside it makes, and name WWW in QUILLBAY.DAT";
+}
+
+bool endsInTwoExtensions(std::string_view name) {
+  std::string folded;
+  for (char c : name) folded += AsciiCase::upper(c);
+  return folded.ends_with(".BBS.BBS");
+}
+
+}  // namespace
+
 std::string FailureCause::cutNote(const std::exception& failure,
                                   std::initializer_list<std::string_view> names) {
   const auto* known = dynamic_cast<const Failure*>(&failure);
-  if (known == nullptr || known->hostPath().empty()) return {};
+  if (known == nullptr) return {};
   const std::string& path = known->hostPath();
+  if (path.empty()) {
+    // The rules refused the name itself.
+    for (std::string_view name : names) {
+      if (name.empty() || !known->operation().ends_with(" " + std::string(name))) continue;
+      if (endsInTwoExtensions(name)) {
+        return "; the first line of QUILLBAY.DAT names the report without its extension, to "
+               "which .BBS is added";
+      }
+      const std::vector<std::string> refused = NameRules::refusedDirectories(name);
+      if (!refused.empty()) return linkHint(refused.front());
+    }
+    return {};
+  }
   const std::string last = path.substr(path.rfind('/') + 1);
   for (std::string_view name : names) {
+    const std::string_view lastPart = name.substr(name.find_last_of("\\/") + 1);
     for (const auto& [given, dos] : NameRules::cutParts(name)) {
-      if (dos == last) {
-        return "; \"" + shortened(given) + "\" is read as " + shortened(dos) +
-               " (a DOS name keeps eight characters before its point and three after it)";
-      }
+      if (dos != last) continue;
+      const std::string note =
+          "; \"" + shortened(given) + "\" is read as " + shortened(dos) +
+          " (a DOS name keeps eight characters before its point and three after it)";
+      return given == lastPart ? note : note + linkHint(given);
     }
   }
   return {};

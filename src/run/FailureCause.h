@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/ErrorOutput.h"
+
 namespace quillbay {
 
 class FailureCause {
@@ -20,8 +22,9 @@ class FailureCause {
   static constexpr std::size_t kNameLimit = 100;
   // The most a reason takes, escaped, cut the same way.
   static constexpr std::size_t kReasonLimit = 200;
-  // The most a whole line takes, escaped, without its line end.
-  static constexpr std::size_t kLineLimit = 1000;
+  // The most a whole line takes, escaped, without its line end: what standard
+  // error lets through whole.
+  static constexpr std::size_t kLineLimit = ErrorOutput::kLineLimit;
 
   // "cannot " + the operation, the host path when there is one, the reason; for
   // an exception other than Failure, its what(). Escaped as PrintableText does.
@@ -37,11 +40,19 @@ class FailureCause {
   // routeFailure. Escaped, no line end.
   static std::string unrecorded(const std::exception& routeFailure, std::string_view message,
                                 const std::exception& failure);
-  // When the host path that stopped failure ends in a part that one of names
-  // (as the system gave them) holds in a longer form, the words that say so:
-  // "; "public_html" is read as PUBLIC_H.TML (...)". Empty otherwise.
+  // The words that say how one of names (as the system gave them) led to
+  // failure, and what to do, empty when there is nothing to say: when the host
+  // path that stopped it ends in a part that the name holds in a longer form,
+  // "; "public_html" is read as PUBLIC_H.TML (...)", and for a directory, that
+  // a link with a DOS name reaches it; when the rules refused a directory of
+  // the name, the same about the link; when they refused a report name ending
+  // in ".BBS.BBS", that ".BBS" is added to the first line of QUILLBAY.DAT.
   static std::string cutNote(const std::exception& failure,
                              std::initializer_list<std::string_view> names);
+  // The line of a run that a stop signal ended: "quillbay: stopped by
+  // SIGTERM", then whether the new report was put in place before the signal
+  // or the report is left as it was. No line end.
+  static std::string stopped(std::string_view signalName, bool reportReplaced);
   // bytes escaped as PrintableText does, and when that is longer than limit,
   // its start and end around "..." in limit characters; no escape is split.
   static std::string shortened(std::string_view bytes, std::size_t limit = kNameLimit);

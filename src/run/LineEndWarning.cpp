@@ -1,5 +1,6 @@
 #include "run/LineEndWarning.h"
 
+#include "config/ConfigFile.h"
 #include "host/Failure.h"
 #include "run/RunWarning.h"
 #include "textio/NameRules.h"
@@ -34,10 +35,17 @@ std::string LineEndWarning::once(std::string_view name) {
     // found, the warning names it as the system does.
   }
   if (!warned_.insert(dosName).second) return {};
-  return std::string(RunWarning::kPrefix) + dosName + " (" + hostPath +
-         ") has LF line ends and no CR; its lines end only at a CR, so convert it with: "
-         "sed -i 's/\\r*$/\\r/' " +
-         shellWord(hostPath);
+  const std::string found = std::string(RunWarning::kPrefix) + dosName + " (" + hostPath +
+                            ") has LF line ends and no CR; its lines end only at a CR, so ";
+  if (name == ConfigFile::kName) {
+    return found + "convert it with: sed -i 's/\\r*$/\\r/' " + shellWord(hostPath);
+  }
+  // A log is the host's to write: a converted copy renamed in its place would
+  // leave the host writing into the old file.
+  return found +
+         "set the host to write CR LF line ends (a log that the host writes is not to be "
+         "converted: sed -i puts a new file in its place, and the host goes on writing into "
+         "the old one)";
 }
 
 }  // namespace quillbay

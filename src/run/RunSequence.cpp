@@ -1,5 +1,7 @@
 #include "run/RunSequence.h"
 
+#include <cerrno>
+
 #include "console/FarewellBox.h"
 #include "console/StatusWindow.h"
 #include "console/TitleWindow.h"
@@ -32,8 +34,9 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       context_(screen),
       config_(files, stop),
       report_(files, clockText_, context_.reportLine),
-      atSigns_(&report_, [this](const std::string& line) { say(line); }),
-      log_(files, stop, context_.logLine, atSigns_),
+      downloads_(&report_, context_.DownloadTotal, [this](const std::string& line) { say(line); }),
+      log_(files, stop, context_.logLine, downloads_.sink()),
+      predecessor_(files, stop, context_.logLine, downloads_.sink()),
       errorLog_(files, clockText_, screen),
       lineEnds_(files) {}
 
@@ -46,6 +49,12 @@ void RunSequence::setIncremental(bool incremental) {
 }
 
 int RunSequence::run() {
+  const int status = runSteps();
+  downloads_.finish();
+  return status;
+}
+
+int RunSequence::runSteps() {
   try {
     steps();
     return kFinished;
@@ -134,7 +143,7 @@ void RunSequence::steps() {
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
   config_.readExtensions(context_.ExtensionList, context_.configLine);
-  warn(RunWarning::ignoredFields(config_.readIgnoredFields()));
+  warn(RunWarning::ignoredFields(files_, config_.readIgnoredFields()));
   context_.configLine.markDone();
   config_.close();
   warnAboutLineEnds();
@@ -167,30 +176,54 @@ void RunSequence::steps() {
 }
 
 void RunSequence::scanLogs(const LogWalk& walk) {
+  if (positions_) positions_->setListed(walk.listedNames());
   // After the last slot the run closes the report as after any last log.
   for (const LogWalk::Slot& slot : walk.slots()) {
     context_.listPosition = slot.position;
     context_.CurrentExtension = slot.extension;
-    log_.open(slot.extension);
+    const bool there = openLog(slot);
     logNoted_ = false;
     context_.RunPhase = RunPhase::LogScan;
-    atSigns_.setLog(slot.name);
+    downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
     if (positions_) {
-      const LogPositions::Begin begin = positions_->begin(log_, slot.name);
-      warn(RunWarning::readAgain(begin, NameRules::canonical(slot.name, files_).text()));
+      const LogPositions::Begin begin =
+          there ? positions_->begin(log_, slot.name) : positions_->missing(slot.name);
+      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
+      positions_->readPredecessors(
+          begin, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+            report_.writeDueBlocks();
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+          });
+    }
+    if (!there) {
+      // A log that an incremental run read before and that is missing now
+      // is read as empty.
+      positions_->endMissing(slot.name);
+      stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
+      continue;
     }
     log_.scan();
     if (positions_) positions_->end(log_, slot.name);
     report_.writeDueBlocks();
-    context_.DownloadTotal += log_.counts().downloads;
     noteLog(slot.name);
     warnAboutLineEnds();
     log_.close();
   }
 }
 
+bool RunSequence::openLog(const LogWalk::Slot& slot) {
+  try {
+    log_.open(slot.extension);
+    return true;
+  } catch (const Failure& failure) {
+    if (!positions_ || failure.code() != ENOENT || !positions_->knows(slot.name)) throw;
+    return false;
+  }
+}
+
 void RunSequence::closeOpenFiles() {
   config_.close();
+  predecessor_.close();
   log_.close();
   report_.close();
 }
@@ -199,6 +232,7 @@ void RunSequence::closeQuietly() {
   // Every handle is released even when a close raises; the failure that brought
   // the run here is the one that counts.
   ignoringFailure([this] { config_.close(); });
+  ignoringFailure([this] { predecessor_.close(); });
   ignoringFailure([this] { log_.close(); });
   ignoringFailure([this] { report_.close(); });
 }

@@ -16,11 +16,11 @@
 #include "host/StopFlag.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
-#include "run/AtSignNames.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
 #include "run/LogPositions.h"
 #include "run/RunContext.h"
+#include "run/RunDownloads.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -56,8 +56,12 @@ class RunSequence {
   const RunStats& stats() const { return stats_; }
 
  private:
+  int runSteps();
   void steps();
   void scanLogs(const LogWalk& walk);
+  // Opens the log of slot; false for a missing log that an incremental run
+  // read before, which the run reads as empty. Raises as the open does.
+  bool openLog(const LogWalk::Slot& slot);
   void closeOpenFiles();
   void closeQuietly();
   int routeFailure(const std::exception& failure);
@@ -77,8 +81,9 @@ class RunSequence {
   RunContext context_;
   ConfigFile config_;
   ReportWriter report_;
-  AtSignNames atSigns_;
+  RunDownloads downloads_;
   ActivityLog log_;
+  ActivityLog predecessor_;  // a file a rotation made of log_, read before it
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
   std::unique_ptr<LogPositions> positions_;  // set for an incremental run

@@ -18,6 +18,23 @@ void RunStats::addLog(FileSystem& files, const std::string& extension, const std
     log.path = files.hostPath(dos);
   } catch (const Failure&) {
   }
+  add(std::move(log), counts);
+}
+
+void RunStats::addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
+                              const ActivityLog::Counts& counts) {
+  Log log;
+  log.extension = extension;
+  log.dosName = file.text();
+  log.predecessor = true;
+  try {
+    log.path = files.hostPath(file);
+  } catch (const Failure&) {
+  }
+  add(std::move(log), counts);
+}
+
+void RunStats::add(Log log, const ActivityLog::Counts& counts) {
   log.from = counts.from;
   log.to = counts.to;
   log.lines = counts.lines;

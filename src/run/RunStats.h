@@ -23,6 +23,9 @@ struct RunStats {
     std::uint64_t downloads = 0;
     std::uint64_t uploads = 0;
     std::uint64_t nearMisses = 0;
+    // A file a rotation made of the log, read before it: dosName is its name
+    // as the host spells it after the log's directory.
+    bool predecessor = false;
   };
 
   // Adds the figures of a log's scan to logs and downloads; name as the system
@@ -30,6 +33,10 @@ struct RunStats {
   // found stays as given (the name) or empty (the path). Never raises a Failure.
   void addLog(FileSystem& files, const std::string& extension, const std::string& name,
               const ActivityLog::Counts& counts);
+  // The same for a predecessor of the log of extension, the file that file
+  // opens.
+  void addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
+                      const ActivityLog::Counts& counts);
 
   int status = 0;
   std::uint64_t downloads = 0;
@@ -38,6 +45,9 @@ struct RunStats {
   std::uint64_t reportBytes = 0;  // of the report put in place (or foreseen); 0 for none
   double seconds = 0;
   std::vector<Log> logs;
+
+ private:
+  void add(Log log, const ActivityLog::Counts& counts);
 };
 
 }  // namespace quillbay

@@ -2,6 +2,7 @@
 
 #include "host/Failure.h"
 #include "report/ReportWriter.h"
+#include "run/FailureCause.h"
 #include "scan/LogWalk.h"
 #include "textio/NameRules.h"
 
@@ -11,13 +12,19 @@ namespace {
 
 const std::string kWarning(RunWarning::kPrefix);
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// text escaped, cut as a cause's names are, in quotes.
+std::string quoted(std::string_view text) { return "\"" + FailureCause::shortened(text) + "\""; }
+
+// A whole warning line, escaped and cut.
+std::string cutLine(const std::string& text) {
+  return FailureCause::shortened(text, FailureCause::kLineLimit);
+}
 
 }  // namespace
 
-std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
+std::string RunWarning::ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored) {
   if (ignored.count == 0) return {};
-  std::string line = kWarning + std::string(ConfigFile::kName) + " has " +
+  std::string line = kWarning + fileNamed(files, ConfigFile::kName) + " has " +
                      std::to_string(ignored.count) + (ignored.count == 1 ? " field" : " fields") +
                      " after the " + std::to_string(LogWalk::kSlots) + "th, which " +
                      (ignored.count == 1 ? "is" : "are") + " ignored: ";
@@ -28,7 +35,7 @@ std::string RunWarning::ignoredFields(const ConfigFile::Ignored& ignored) {
   if (ignored.count > ignored.first.size()) {
     line += " and " + std::to_string(ignored.count - ignored.first.size()) + " more";
   }
-  return line;
+  return cutLine(line);
 }
 
 std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase) {
@@ -40,37 +47,78 @@ std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase)
   } catch (const Failure&) {
     return {};
   }
-  return kWarning + "the report base " + quoted(reportBase) + " in " +
-         std::string(ConfigFile::kName) + " ends in " +
-         (blanks == 1 ? std::string("a blank, which stays")
-                      : std::to_string(blanks) + " blanks, which stay") +
-         " in the report's name: " + quoted(ReportWriter::fileName(reportBase));
+  return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " +
+                 fileNamed(files, ConfigFile::kName) + " ends in " +
+                 (blanks == 1 ? std::string("a blank, which stays")
+                              : std::to_string(blanks) + " blanks, which stay") +
+                 " in the report's name: " + quoted(ReportWriter::fileName(reportBase)));
 }
 
-std::string RunWarning::atSign(std::string_view logName, std::string_view name) {
-  return kWarning + std::string(logName) + " has a download named " + quoted(name) +
-         "; the host may take its @ as the start of a display code, and the report keeps the "
-         "name as it is";
+std::string RunWarning::fileNamed(FileSystem& files, std::string_view name) {
+  try {
+    const DosName dos = NameRules::canonical(name, files);
+    std::string text = dos.text();
+    try {
+      text += " (" + files.hostPath(dos) + ")";
+    } catch (const Failure&) {
+      // Named as the system does; the host did not say where it stands.
+    }
+    return text;
+  } catch (const Failure&) {
+    return std::string(name);
+  }
 }
 
-std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view dosName) {
-  const char* why = nullptr;
+std::string RunWarning::name(NameWarnings::Kind kind, std::string_view log, std::string_view name) {
+  const char* why = kind == NameWarnings::Kind::AtSign
+                        ? "the host may take its @ as the start of a display code"
+                        : "a terminal that shows the report may act on its control bytes";
+  return cutLine(kWarning + FailureCause::shortened(log, 2 * FailureCause::kNameLimit) +
+                 " has a download named " + quoted(name) + "; " + why +
+                 ", and the report keeps the name as it is");
+}
+
+std::string RunWarning::namesLeftOut(NameWarnings::Kind kind, std::uint64_t count) {
+  const char* what = kind == NameWarnings::Kind::AtSign ? "an @" : "a control byte";
+  return kWarning + std::to_string(count) + " more " + (count == 1 ? "download" : "downloads") +
+         " with " + what + " in the name not warned about (the first " +
+         std::to_string(NameWarnings::kShown) + " names are)";
+}
+
+std::string RunWarning::readAgain(const LogPositions::Begin& begin, std::string_view named) {
+  std::string lost;
+  if (begin.recorded && begin.found.where == LogRotation::Found::Where::Nowhere) {
+    lost = "what its earlier file gained after byte " + std::to_string(*begin.recorded) +
+           " could not be read, as no file in its directory whose name begins with " + begin.log +
+           " holds the part read before (see \"Rotating the logs\" in the README)";
+  }
   switch (begin.start) {
     case LogPositions::Start::New:
-      why = "is new since the last incremental run";
-      break;
+      return cutLine(kWarning + std::string(named) +
+                     " is new since the last incremental run: read from its start again");
     case LogPositions::Start::Shorter:
-      why = "is shorter than the part read before";
-      break;
-    case LogPositions::Start::Changed:
-      why = "changed in the part read before";
-      break;
+    case LogPositions::Start::Changed: {
+      const char* why = begin.start == LogPositions::Start::Shorter
+                            ? " is shorter than the part read before"
+                            : " changed in the part read before";
+      // Found where the rotation put it, the part is read there, and the log
+      // is read from its start as a new one.
+      if (begin.recorded && lost.empty()) return {};
+      return cutLine(kWarning + std::string(named) + why + ": read from its start again" +
+                     (lost.empty() ? "" : "; " + lost));
+    }
+    case LogPositions::Start::Missing:
+      return cutLine(kWarning + std::string(named) +
+                     " is missing: the run goes on as if it were empty" +
+                     (lost.empty() ? "" : "; " + lost));
     case LogPositions::Start::FirstTime:
     case LogPositions::Start::Continued:
     case LogPositions::Start::Again:
-      return {};
+      break;
   }
-  return kWarning + std::string(dosName) + " " + why + ": read from its start again";
+  // A file known by its identity goes on under another log's name; the log's
+  // own part may still be lost.
+  return lost.empty() ? std::string() : cutLine(kWarning + std::string(named) + ": " + lost);
 }
 
 }  // namespace quillbay

@@ -1,16 +1,20 @@
 // RunWarning words the warnings that a run and the check give on standard error
-// about what they read, each one line beginning "quillbay: warning: ", not yet
-// escaped: fields that follow the last slot of QUILLBAY.DAT, a report base that
-// ends in blanks, a downloaded name that holds an "@", a log that an
-// incremental run reads from its start again.
+// about what they read, each one line beginning "quillbay: warning: " and under
+// 1 KiB, each file named by its DOS name and host path: fields that follow the
+// last slot of QUILLBAY.DAT, a report base that ends in blanks, a downloaded
+// name that holds an "@" or a control byte, a log that an incremental run
+// reads from its start again. The names in a line are escaped as
+// PrintableText does and cut as a cause's are.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "config/ConfigFile.h"
 #include "host/FileSystem.h"
 #include "run/LogPositions.h"
+#include "run/NameWarnings.h"
 
 namespace quillbay {
 
@@ -21,18 +25,27 @@ class RunWarning {
 
   // Names the fields after the last slot, which the run ignores; empty when
   // there is none.
-  static std::string ignoredFields(const ConfigFile::Ignored& ignored);
+  static std::string ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored);
   // Says that the report base ends in blanks, which stay in the report's name;
   // empty when it does not, or when the name rules refuse the name (the
   // failure then says why). Opens nothing.
   static std::string blankEnd(FileSystem& files, std::string_view reportBase);
-  // Says that the log holds a download whose name, as it stands there, holds
-  // an "@", which the host may take as the start of a display code.
-  static std::string atSign(std::string_view logName, std::string_view name);
-  // Says why an incremental run reads the log (its DOS name) from its start
-  // again: new since the last incremental run, shorter, or changed; empty for
-  // any other begin.
-  static std::string readAgain(const LogPositions::Begin& begin, std::string_view dosName);
+  // "C:\BBS\ACTIVITY.002 (/bbs/activity.002)" for a file the system names
+  // name; the name as given, or no path, where it cannot be found.
+  static std::string fileNamed(FileSystem& files, std::string_view name);
+  // Says that the log (as fileNamed() gives it) holds a download whose name,
+  // as it stands there, holds what kind says: an "@", which the host may take
+  // as the start of a display code, or a control byte, which a terminal may
+  // act on.
+  static std::string name(NameWarnings::Kind kind, std::string_view log, std::string_view name);
+  // Says that count more downloads with names of kind were not warned about.
+  static std::string namesLeftOut(NameWarnings::Kind kind, std::uint64_t count);
+  // Says why an incremental run reads the log (as fileNamed() gives it) from its start
+  // again: new since the last incremental run, shorter, or changed (unless its
+  // recorded part was found where a rotation put it), or that it is missing;
+  // and what could not be read when its recorded part was found nowhere. Empty
+  // for any other begin.
+  static std::string readAgain(const LogPositions::Begin& begin, std::string_view log);
 };
 
 }  // namespace quillbay

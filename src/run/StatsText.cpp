@@ -1,23 +1,19 @@
 #include "run/StatsText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "host/Cp437.h"
 #include "host/PrintableText.h"
+#include "host/Utf8.h"
 
 namespace quillbay {
 
 namespace {
-
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : PrintableText::escape(text)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
 
 std::string seconds(double value) {
   char text[32];
@@ -25,32 +21,40 @@ std::string seconds(double value) {
   return text;
 }
 
-std::string field(const char* name, const std::string& value) {
-  return std::string("\"") + name + "\":" + value;
-}
-
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
 std::string StatsText::json(const RunStats& stats) {
-  std::string text = "{" + field("status", std::to_string(stats.status)) + "," +
-                     field("downloads", number(stats.downloads)) + "," +
-                     field("report", "{" + field("dos_name", quoted(stats.reportDosName)) + "," +
-                                         field("path", quoted(stats.reportPath)) + "," +
-                                         field("bytes", number(stats.reportBytes)) + "}") +
-                     "," + field("seconds", seconds(stats.seconds)) + ",\"logs\":[";
-  for (std::size_t i = 0; i < stats.logs.size(); ++i) {
-    const RunStats::Log& log = stats.logs[i];
-    if (i != 0) text += ",";
-    text += "{" + field("extension", quoted(log.extension)) + "," +
-            field("dos_name", quoted(log.dosName)) + "," + field("path", quoted(log.path)) + "," +
-            field("from", number(log.from)) + "," + field("to", number(log.to)) + "," +
-            field("lines", number(log.lines)) + "," + field("downloads", number(log.downloads)) +
-            "," + field("uploads", number(log.uploads)) + "," +
-            field("near_misses", number(log.nearMisses)) + "}";
+  // Keys in the order written here; DOS names and extensions are code page 437
+  // text, host paths the host's bytes.
+  using Object = nlohmann::ordered_json;
+  Object logs = Object::array();
+  for (const RunStats::Log& log : stats.logs) {
+    logs.push_back(Object{{"extension", Cp437::decoded(log.extension)},
+                          {"dos_name", Cp437::decoded(log.dosName)},
+                          {"path", Utf8::repaired(log.path)},
+                          {"from", log.from},
+                          {"to", log.to},
+                          {"lines", log.lines},
+                          {"downloads", log.downloads},
+                          {"uploads", log.uploads},
+                          {"near_misses", log.nearMisses}});
+    // A file a rotation made of the log says so; the logs' own objects stay as
+    // they were.
+    if (log.predecessor) logs.back()["predecessor"] = true;
   }
-  return text + "]}\n";
+  const Object report{{"dos_name", Cp437::decoded(stats.reportDosName)},
+                      {"path", Utf8::repaired(stats.reportPath)},
+                      {"bytes", stats.reportBytes}};
+  const Object object{{"status", stats.status},
+                      {"downloads", stats.downloads},
+                      {"report", report},
+                      {"seconds", std::round(stats.seconds * 1000) / 1000},
+                      {"logs", logs}};
+  // Plain ASCII: every other character as \u escapes. Every string is UTF-8
+  // already; the dump never raises.
+  return object.dump(-1, ' ', true, Object::error_handler_t::replace) + "\n";
 }
 
 std::string StatsText::table(const RunStats& stats) {

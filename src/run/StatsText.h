@@ -1,6 +1,8 @@
-// StatsText words the summary of --stats: a small table, or one JSON object
-// whose strings are escaped as the run's messages are (bytes outside printable
-// ASCII as \xHH) and then for JSON, so the object is plain ASCII.
+// StatsText words the summary of --stats: a small table, whose names are
+// escaped as the run's messages are (bytes outside printable ASCII as \xHH),
+// or one JSON object in plain ASCII whose strings carry the names faithfully:
+// a DOS name or an extension decoded from code page 437, a host path as UTF-8
+// where it is well-formed and each other byte as U+FFFD.
 #pragma once
 
 #include <string>

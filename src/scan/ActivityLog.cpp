@@ -24,6 +24,12 @@ void ActivityLog::open(std::string_view extension, const Part& part) {
   restart(part);
 }
 
+void ActivityLog::open(const DosName& file, std::string_view name, const Part& part) {
+  name_.assign(name);
+  reader_.open(file, name_, part.from, part.limit);
+  restart(part);
+}
+
 void ActivityLog::startAt(const Part& part) {
   reader_.startAt(part.from, part.limit);
   restart(part);

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "download/DownloadSink.h"
 #include "host/FileSystem.h"
 #include "host/Progress.h"
 #include "host/StopFlag.h"
-#include "scan/DownloadSink.h"
 #include "scan/EntryMatcher.h"
 #include "scan/ParallelScan.h"
 #include "textio/TextReader.h"
@@ -60,6 +60,9 @@ class ActivityLog : private ParallelScan::Tally {
   void open(std::string_view extension, const Part& part);
   // Opens the whole log of extension.
   void open(std::string_view extension);
+  // Opens another file of the log for the part given (one a rotation made of
+  // it, which no DOS name names); the progress shows name.
+  void open(const DosName& file, std::string_view name, const Part& part);
   // The scan of the open log reads part, and its counts start again.
   void startAt(const Part& part);
   // Shows the progress, examines every line of the log, marks the progress
@@ -77,6 +80,8 @@ class ActivityLog : private ParallelScan::Tally {
   }
   // The open log's size in bytes.
   std::uint64_t size() { return reader_.size(); }
+  // Which host file the open log is.
+  FileIdentity identity() { return reader_.identity(); }
   // Whether what was read of the file opened last holds LF bytes and no CR.
   bool lfWithoutCr() const { return reader_.lfWithoutCr(); }
 

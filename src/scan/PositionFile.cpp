@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::string_view kPending = "pending ";
 constexpr std::string_view kPendingReport = "pending report";
+constexpr std::string_view kPredecessor = "predecessor ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCtrlZ = 26;
+// The longest line: "pending predecessor ", an 8.3 name, and every field with
+// its most digits, then CR LF.
+constexpr std::uint64_t kLongestLine =
+    20 + 12 + (8 + 20) + (6 + 16) + (6 + 16) + (8 + 20) + (7 + 20) + 2;
+constexpr std::uint64_t kPendingReportLine = 21 + 20 + 13 + 16 + 2;
 constexpr std::string_view kAfresh =
     "; deleting QUILLBAY.POS starts afresh: every log is then read from its start";
 
@@ -68,22 +76,46 @@ std::string_view take(std::string_view& rest, std::string_view key, const Damage
 }
 
 LogMark logMark(std::string_view line, const Damage& damage) {
+  LogMark mark;
+  if (line.starts_with(kPredecessor)) {
+    mark.role = LogMark::Role::Predecessor;
+    line.remove_prefix(kPredecessor.size());
+  }
   // A DOS name holds no '=', so the name is what stands before " length=".
   const std::size_t at = line.find(" length=");
   if (at == 0 || at == std::string_view::npos) damage.fail("no log name and length");
-  LogMark mark;
   mark.log.assign(line.substr(0, at));
   std::string_view rest = line.substr(at);
   mark.length = number(take(rest, " length=", damage), damage);
   mark.head = hexNumber(take(rest, " head=", damage), damage);
   mark.tail = hexNumber(take(rest, " tail=", damage), damage);
-  if (!rest.empty()) damage.fail("more after the tail fingerprint");
+  if (!rest.empty()) {
+    FileIdentity file;
+    file.device = number(take(rest, " device=", damage), damage);
+    file.inode = number(take(rest, " inode=", damage), damage);
+    mark.file = file;
+  }
+  if (!rest.empty()) damage.fail("more after the inode");
+  if (mark.role == LogMark::Role::Predecessor && !mark.file) {
+    damage.fail("a predecessor without its device and inode");
+  }
   return mark;
 }
 
 std::string line(const LogMark& mark) {
-  return mark.log + " length=" + std::to_string(mark.length) +
-         " head=" + Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+  std::string text = mark.role == LogMark::Role::Predecessor ? std::string(kPredecessor) : "";
+  text += mark.log + " length=" + std::to_string(mark.length) +
+          " head=" + Fingerprint::hex(mark.head) + " tail=" + Fingerprint::hex(mark.tail);
+  if (mark.file) {
+    text += " device=" + std::to_string(mark.file->device) +
+            " inode=" + std::to_string(mark.file->inode);
+  }
+  return text;
+}
+
+// What a log line is known by in the file: its role and its log.
+std::string place(const LogMark& mark) {
+  return (mark.role == LogMark::Role::Predecessor ? std::string(kPredecessor) : "") + mark.log;
 }
 
 // The open file; nothing when there is none.
@@ -94,6 +126,11 @@ std::unique_ptr<File> openIfThere(FileSystem& files, const DosName& name) {
     if (failure.code() == ENOENT) return nullptr;
     throw;
   }
+}
+
+std::string tooLarge() {
+  return "it is larger than the " + std::to_string(PositionFile::kMostBytes) +
+         " bytes it can hold, so it is damaged";
 }
 
 DosName fileName(FileSystem& files, std::string_view verb) {
@@ -116,7 +153,12 @@ std::string PositionFile::format(const Contents& contents) {
   return text;
 }
 
+const std::uint64_t PositionFile::kMostBytes =
+    kMostLines * kLongestLine * 2 + kPendingReportLine + kByteOrderMark.size() + 1;
+
 PositionFile::Contents PositionFile::parse(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.ends_with(kCtrlZ)) text.remove_suffix(1);
   Contents contents;
   std::set<std::string> seen;
   std::set<std::string> seenPending;
@@ -137,12 +179,13 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
     } else if (current.starts_with(kPending)) {
       if (!contents.pendingReport) damage.fail("a pending log before the pending report");
       LogMark mark = logMark(current.substr(kPending.size()), damage);
-      if (!seenPending.insert(mark.log).second) damage.fail("a log named twice");
+      if (!seenPending.insert(place(mark)).second) damage.fail("a log named twice");
       contents.pendingLogs.push_back(std::move(mark));
     } else {
       if (contents.pendingReport) damage.fail("a log after the pending lines");
       LogMark mark = logMark(current, damage);
-      if (!seen.insert(mark.log).second) damage.fail("a log named twice");
+      if (!seen.insert(place(mark)).second) damage.fail("a log named twice");
+      if (contents.logs.size() == kMostLines) damage.fail("more lines than the file holds");
       contents.logs.push_back(std::move(mark));
     }
   }
@@ -156,9 +199,15 @@ std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files) {
     path = files.hostPath(name);
     const std::unique_ptr<File> file = openIfThere(files, name);
     if (!file) return std::nullopt;
+    // Its size is looked at before it is read, and what grows meanwhile is not
+    // read beyond the bound.
+    if (file->size() > kMostBytes) throw Failure("read", tooLarge());
     std::string text;
     char block[512];
-    while (const std::size_t n = file->read(block, sizeof block)) text.append(block, n);
+    while (const std::size_t n = file->read(block, sizeof block)) {
+      text.append(block, n);
+      if (text.size() > kMostBytes) throw Failure("read", tooLarge());
+    }
     file->close();
     return parse(text);
   } catch (const Failure& failure) {

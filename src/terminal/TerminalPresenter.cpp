@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 #include "terminal/SgrColour.h"
 
 namespace quillbay {

@@ -102,8 +102,12 @@ std::string canonicalPart(std::string_view part, std::string_view verb, std::str
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> NameRules::cutParts(std::string_view name) {
-  std::vector<std::pair<std::string, std::string>> cut;
+namespace {
+
+// The parts of name after its drive, other than ".", ".." and empty ones, in
+// order: each with whether it is the last part of name.
+std::vector<std::pair<std::string_view, bool>> namedParts(std::string_view name) {
+  std::vector<std::pair<std::string_view, bool>> parts;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
   while (!rest.empty()) {
@@ -112,6 +116,16 @@ std::vector<std::pair<std::string, std::string>> NameRules::cutParts(std::string
     const std::string_view part = rest.substr(0, end);
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
     if (part.empty() || part == "." || part == "..") continue;
+    parts.emplace_back(part, rest.empty());
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> NameRules::cutParts(std::string_view name) {
+  std::vector<std::pair<std::string, std::string>> cut;
+  for (const auto& [part, last] : namedParts(name)) {
     try {
       std::string dos = canonicalPart(part, "", "");
       std::string folded;
@@ -123,6 +137,19 @@ std::vector<std::pair<std::string, std::string>> NameRules::cutParts(std::string
     }
   }
   return cut;
+}
+
+std::vector<std::string> NameRules::refusedDirectories(std::string_view name) {
+  std::vector<std::string> refused;
+  for (const auto& [part, last] : namedParts(name)) {
+    if (last) continue;
+    try {
+      canonicalPart(part, "", "");
+    } catch (const Failure&) {
+      refused.emplace_back(part);
+    }
+  }
+  return refused;
 }
 
 DosName NameRules::canonical(std::string_view name, FileSystem& files, std::string_view verb) {

@@ -27,6 +27,9 @@ class NameRules {
   // {"ACTIVITY.0012", "ACTIVITY.001"}.
   // Drive, ".", ".." and refused parts are left out.
   static std::vector<std::pair<std::string, std::string>> cutParts(std::string_view name);
+  // The parts of name before its last that the rules refuse, as given:
+  // {"my.web.dir"} for "my.web.dir\DAILYDL".
+  static std::vector<std::string> refusedDirectories(std::string_view name);
 };
 
 }  // namespace quillbay

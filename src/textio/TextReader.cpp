@@ -25,10 +25,16 @@ TextReader::TextReader(FileSystem& files, StopFlag& stop)
 
 void TextReader::open(std::string_view name, std::uint64_t from, std::uint64_t limit) {
   close();
+  open(NameRules::canonical(name, files_), name, from, limit);
+}
+
+void TextReader::open(const DosName& file, std::string_view name, std::uint64_t from,
+                      std::uint64_t limit) {
+  close();
   name_.assign(name);
   sawCr_ = false;
   sawLf_ = false;
-  file_ = files_.openRead(NameRules::canonical(name, files_));
+  file_ = files_.openRead(file);
   limit_ = limit;
   if (from != 0) startAt(from, limit);
 }
@@ -77,19 +83,29 @@ std::uint64_t TextReader::size() {
 
 std::uint64_t TextReader::fingerprint(std::uint64_t from, std::uint64_t to) {
   if (!file_) fail("no file open");
+  const std::uint64_t value = fingerprint(*file_, from, to);
+  // The next block is read where the last one ended.
+  file_->seek(base_ + count_);
+  return value;
+}
+
+std::uint64_t TextReader::fingerprint(File& file, std::uint64_t from, std::uint64_t to) {
   Fingerprint print;
   char bytes[kPrintPiece];
-  file_->seek(from);
+  file.seek(from);
   while (from < to) {
-    const std::size_t n = file_->read(
-        bytes, static_cast<std::size_t>(std::min<std::uint64_t>(kPrintPiece, to - from)));
+    const std::size_t n =
+        file.read(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(kPrintPiece, to - from)));
     if (n == 0) break;
     print.add(bytes, n);
     from += n;
   }
-  // The next block is read where the last one ended.
-  file_->seek(base_ + count_);
   return print.value();
+}
+
+FileIdentity TextReader::identity() {
+  if (!file_) fail("no file open");
+  return file_->identity();
 }
 
 TextReader::Rest TextReader::rest() {

@@ -43,6 +43,9 @@ class TextReader {
   // in one read from the start of the file.
   void open(std::string_view name, std::uint64_t from = 0,
             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+  // The same for a name already in canonical form; name is how the reader's
+  // failures name the file.
+  void open(const DosName& file, std::string_view name, std::uint64_t from, std::uint64_t limit);
   // Starts the open file's data again at from, ending at limit at the latest,
   // as open does.
   void startAt(std::uint64_t from, std::uint64_t limit);
@@ -87,6 +90,11 @@ class TextReader {
   // A fingerprint of bytes [from, to) of the open file, read through the
   // reader's own handle; what the next read delivers stays as it was.
   std::uint64_t fingerprint(std::uint64_t from, std::uint64_t to);
+  // A fingerprint of bytes [from, to) of file, read from from on; file's
+  // position is left after what was read.
+  static std::uint64_t fingerprint(File& file, std::uint64_t from, std::uint64_t to);
+  // Which host file is open.
+  FileIdentity identity();
   // True when the data read so far from the file opened last holds LF bytes and
   // no CR, as a Unix text file does; such a file's lines do not end at its LFs.
   // Cleared by open, kept by close.

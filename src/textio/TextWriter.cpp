@@ -42,6 +42,7 @@ class DiscardedFile final : public File {
   void write(const char*, std::size_t) override {}
   void seek(std::uint64_t) override {}
   std::uint64_t size() override { return 0; }
+  FileIdentity identity() override { return {}; }
   void close() override {}
 };
 

@@ -1,6 +1,6 @@
 #include "view/HtmlPage.h"
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 
@@ -50,11 +50,14 @@ std::string escapeText(std::string_view text) {
   return out;
 }
 
+// The line height is a little below the height of a monospace font's box
+// glyphs (1.13 em in Liberation Mono and Courier New, 1.16 in DejaVu Sans
+// Mono), so that the frame's rows join and coloured rows touch.
 std::string styleSheet() {
   std::string css =
       "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
       "pre.screen { font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace; "
-      "margin: 0 0 2em 0; background: #000000; color: #aaaaaa; }\n";
+      "line-height: 1.125; margin: 0 0 2em 0; background: #000000; color: #aaaaaa; }\n";
   for (int i = 0; i < 16; ++i) {
     const std::string n = std::to_string(i);
     const std::string value(kPalette[i]);

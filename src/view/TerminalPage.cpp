@@ -1,6 +1,6 @@
 #include "view/TerminalPage.h"
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 #include "terminal/SgrColour.h"
 
 namespace quillbay {
@@ -51,6 +51,8 @@ void TerminalPage::boardName() {
 }
 
 bool TerminalPage::pause() {
+  // Plain text where nobody can answer (a pipe, a file) shows no prompt.
+  if (!coloured_ && !keyboard_.interactive()) return true;
   beforeText();
   const bool wasMidLine = midLine_;
   pending_ += kPausePrompt;

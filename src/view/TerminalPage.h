@@ -20,8 +20,9 @@ class TerminalPage : public StreamedPage {
 
   // Coloured: SGR colours, and "@CLS@" erases the screen. Plain: glyphs and
   // line ends only; a colour shows nothing, "@CLS@" ends the line, one empty
-  // line stands between screens that show something, and a prompt erased
-  // after a key is overwritten with backspaces and blanks.
+  // line stands between screens that show something, the prompt is shown only
+  // where the page waits for a key, and erased after it with backspaces and
+  // blanks.
   enum class Style { Coloured, Plain };
 
   // out and keyboard must outlive the page. boardName is shown for "@BBS@",
@@ -35,8 +36,9 @@ class TerminalPage : public StreamedPage {
   void clear() override;
   void colour(Colour colour) override;
   void boardName() override;
-  // Shows the prompt; when the terminal is interactive, sends what is pending,
-  // waits for a key and then erases the prompt.
+  // Shows the prompt (plain: only when the terminal is interactive); when the
+  // terminal is interactive, sends what is pending, waits for a key and then
+  // erases the prompt.
   bool pause() override;
   // Resets the colours (when coloured), ends an unfinished line and sends what
   // is pending.

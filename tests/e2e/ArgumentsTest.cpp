@@ -111,9 +111,10 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
            "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA\n",
        true,
        "quillbay: warning: " + dos(failingDir) + "\\ACTIVITY.001 (" + failingDir +
-           "/ACTIVITY.001) has LF line ends and no CR; its lines end only at a CR, so convert it "
-           "with: sed -i 's/\\r*$/\\r/' " +
-           failingDir + "/ACTIVITY.001\n"},
+           "/ACTIVITY.001) has LF line ends and no CR; its lines end only at a CR, so set the "
+           "host to write CR LF line ends (a log that the host writes is not to be converted: "
+           "sed -i puts a new file in its place, and the host goes on writing into the old "
+           "one)\n"},
       {{"-C", "/nonexistent-quillbay-board"},
        &good.path(),
        2,
@@ -135,6 +136,14 @@ TEST(ArgumentsTest, FormsThatDoNotRunReadWriteAndPaintNothingTheyShouldNot) {
        "",
        false,
        "quillbay: unknown option --\\x1b[2J\\x0d\\x0a\n" + kUsage},
+      // Under 1 KiB: its start and its end around "...".
+      {{"--" + std::string(3000, 'x')},
+       &good.path(),
+       2,
+       "",
+       false,
+       "quillbay: unknown option --" + std::string(472, 'x') + "..." + std::string(498, 'x') +
+           "\n" + kUsage},
   };
   const auto goodBefore = snapshot(good.path());
   const auto failingBefore = snapshot(failing.path());

@@ -42,6 +42,12 @@ class DiagnosticsTest : public ::testing::Test {
   ScratchDir board;
 };
 
+// What a cause line says about a directory that a link with a short name reaches.
+std::string linkHint(const std::string& directory) {
+  return "; reach the directory through a link with a DOS name, as \"ln -s " + directory +
+         " WWW\" beside it makes, and name WWW in QUILLBAY.DAT";
+}
+
 TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
   struct Case {
     const char* name;
@@ -66,10 +72,25 @@ TEST_F(DiagnosticsTest, ReportPathMistakesSayWhichPartFailed) {
        "cannot create \\xef\\xbb\\xbfNIGHTDL.BBS: the DOS name rules refuse it: part "
        "\"\\xef\\xbb\\xbfNIGHTDL.BBS\" has more than eight characters before its point (it "
        "begins with a UTF-8 byte-order mark)"},
+      // A directory that the rules cut or refuse can be reached through a link.
       {"a directory part of more than eight characters", "public_html\\NIGHTDL",
        "cannot create " + dosDir() + "\\PUBLIC_H.TML\\NIGHTDL.BBS: " + hostDir() +
            "/PUBLIC_H.TML: No such file or directory; \"public_html\" is read as PUBLIC_H.TML (a "
-           "DOS name keeps eight characters before its point and three after it)"},
+           "DOS name keeps eight characters before its point and three after it)" +
+           linkHint("public_html")},
+      {"a directory part with two points", "my.web.dir\\NIGHTDL",
+       "cannot create my.web.dir\\NIGHTDL.BBS: the DOS name rules refuse it: part "
+       "\"my.web.dir\" holds two points" +
+           linkHint("my.web.dir")},
+      {"a directory part that begins with a point", "C:.www/NIGHTDL",
+       "cannot create C:.www/NIGHTDL.BBS: the DOS name rules refuse it: part \".www\" begins "
+       "with a point" +
+           linkHint(".www")},
+      // The extension is added to the first line, which should not hold it.
+      {"the first line ending in .BBS", "NIGHTDL.bbs",
+       "cannot create NIGHTDL.bbs.BBS: the DOS name rules refuse it: part \"NIGHTDL.bbs.BBS\" "
+       "holds two points; the first line of QUILLBAY.DAT names the report without its "
+       "extension, to which .BBS is added"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +124,14 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
     return "quillbay: warning: " + dosDir() + "\\" + dos + " (" + hostDir() + "/" + host + ")" +
            sed + hostDir() + "/" + host + "\n";
   };
+  // A log is the host's to write: no sed -i, which would leave the host writing
+  // into the replaced file.
+  auto logWarning = [&](const std::string& dos, const std::string& host) {
+    return "quillbay: warning: " + dosDir() + "\\" + dos + " (" + hostDir() + "/" + host +
+           ") has LF line ends and no CR; its lines end only at a CR, so set the host to write "
+           "CR LF line ends (a log that the host writes is not to be converted: sed -i puts a new "
+           "file in its place, and the host goes on writing into the old one)\n";
+  };
   struct Case {
     const char* name;
     std::string config;
@@ -113,10 +142,10 @@ TEST_F(DiagnosticsTest, UnixTextFilesGetOneWarningAndAreReadByTheRules) {
       {"QUILLBAY.DAT", "DAILYDL\n001\n", dosLog, kNoExtensions,
        warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
       {"the log", "DAILYDL\r\n001,MIA\r\n", unixLog, "QUILLBAY could not find ACTIVITY.MIA",
-       warning("ACTIVITY.001", "activity.001")},
+       logWarning("ACTIVITY.001", "activity.001")},
       {"both", "DAILYDL\n001\n", unixLog, kNoExtensions, warning("QUILLBAY.DAT", "QUILLBAY.DAT")},
       {"the log listed twice, under two spellings", "DAILYDL\r\n001,0012,MIA\r\n", unixLog,
-       "QUILLBAY could not find ACTIVITY.MIA", warning("ACTIVITY.001", "activity.001")},
+       "QUILLBAY could not find ACTIVITY.MIA", logWarning("ACTIVITY.001", "activity.001")},
       {"a lone LF in a DOS file", "DAILYDL\r\n001\n,MIA\r\n", unixLog + "\r\n",
        "QUILLBAY could not find ACTIVITY.MIA", ""},
   };

@@ -114,42 +114,12 @@ class HostileNeighboursTest : public ::testing::Test {
   void giveToNobody(const std::string& name) const {
     ASSERT_EQ(::chown(path(name).c_str(), kNobody, kNogroup), 0) << name;
   }
-  // The board directory open to everyone, as a shared directory is; it stays
-  // root's, so root works as root.
-  void openToAll() const { fs::permissions(board.path(), fs::perms::all); }
+  // The board directory open to everyone but for writing, which root alone
+  // may; it stays root's, so root works as root.
+  void openToAll() const { fs::permissions(board.path(), fs::perms(0755)); }
 
   ScratchDir board;
 };
-
-// A run started at once, and the moment it ended, after being sent signal at
-// the moment given (no signal when zero).
-struct TimedRun {
-  int status = -1;
-  Clock::duration afterSignal{};
-  bool aliveAtSignal = false;
-};
-
-TimedRun runAndSignal(const std::vector<std::string>& argv, const fs::path& where,
-                      std::chrono::milliseconds at, int signal) {
-  TimedRun timed;
-  const pid_t pid = ProgramRun::start(argv, where);
-  if (pid < 0) return timed;
-  std::this_thread::sleep_for(at);
-  siginfo_t info{};
-  timed.aliveAtSignal =
-      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid == 0;
-  const Clock::time_point sent = Clock::now();
-  ::kill(pid, signal);
-  // A run that does not end on the signal is killed after two seconds.
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0 && Clock::now() - sent < std::chrono::seconds(2))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  timed.afterSignal = Clock::now() - sent;
-  ::kill(pid, SIGKILL);
-  timed.status = ProgramRun::waitFor(pid);
-  return timed;
-}
 
 TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAStopSignal) {
   // No QUILLBAY.DAT: the route appends to QUILLBAY.ERR, which nobody may read
@@ -164,8 +134,8 @@ TEST_F(HostileNeighboursTest, AnotherAccountsLockOnTheErrorLogIsWaitedForUntilAS
   });
   ASSERT_EQ(holder.next(), 'y');
 
-  const TimedRun run =
-      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGTERM);
+  const ProgramRun::Signalled run = ProgramRun::signalled({QUILLBAY_BINARY}, board.path(),
+                                                          std::chrono::milliseconds(500), SIGTERM);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lock";
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1)) << "a stop ends the wait at once";
@@ -275,7 +245,7 @@ class LeaseHolder {
 };
 
 TEST_F(HostileNeighboursTest, ANewReportIsClosedToOthersUntilCompleteThenHasTheEarlierOnesAccess) {
-  // The board is open to all. The earlier report is root's, readable by its
+  // The board is open to all for reading. The earlier report is root's, readable by its
   // group, read and written by nobody through its ACL, with an attribute of the
   // sysop's. The run waits on the second log, which nobody holds under a
   // lease: meanwhile nobody tries the new report's file.
@@ -336,8 +306,8 @@ TEST_F(HostileNeighboursTest, AStopEndsTheWaitOnALeaseThatIsNeverGivenUp) {
       path("ACTIVITY.001"), [] { return std::string(); }, std::chrono::milliseconds(-1));
   if (!holder.leased()) GTEST_SKIP() << "no lease could be taken here";
 
-  const TimedRun run =
-      runAndSignal({QUILLBAY_BINARY}, board.path(), std::chrono::milliseconds(500), SIGINT);
+  const ProgramRun::Signalled run = ProgramRun::signalled({QUILLBAY_BINARY}, board.path(),
+                                                          std::chrono::milliseconds(500), SIGINT);
   EXPECT_TRUE(run.aliveAtSignal) << "the run waits for the lease";
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_LT(run.afterSignal, std::chrono::seconds(1));
@@ -470,6 +440,110 @@ TEST_F(HostileNeighboursTest, RootInABoardThatNobodyOwnsWorksAsNobody) {
   EXPECT_EQ(linked.status, 2) << linked.err;
   EXPECT_NE(linked.err.find("Permission denied"), std::string::npos) << linked.err;
   EXPECT_EQ(readWholeFile(outside.path() / "secret"), "root's" + kCrLf);
+}
+
+// A board that another account may change is refused before anything of it is
+// read: a planted QUILLBAY.DAT names the report, and a planted log is a link to
+// a file only root may read. The run and the check say why, in the same line.
+TEST_F(HostileNeighboursTest, RootRefusesABoardThatAnotherAccountMayChange) {
+  ScratchDir outside;
+  std::ofstream(outside.path() / "secret", std::ios::binary) << download("ROOTONLY.ZIP");
+  ::chmod((outside.path() / "secret").c_str(), 0600);
+  put("QUILLBAY.DAT", "QBPWN" + kCrLf + "001" + kCrLf);
+  fs::create_symlink(outside.path() / "secret", path("ACTIVITY.001"));
+  const std::string dir = fs::canonical(board.path()).string();
+  const std::string ways = ", or give the board to the account that should run it";
+  struct Case {
+    const char* what;
+    mode_t directory;
+    gid_t group;
+    mode_t config;
+    std::string line;
+  } cases[] = {
+      {"a board its group may write", 0775, kNogroup, 0644,
+       dir + ": it is writable by group nogroup: remove that write bit" + ways},
+      {"a sticky board open to all", 01777, 0, 0644,
+       dir + ": it is writable by others: remove that write bit" + ways},
+      {"a QUILLBAY.DAT its group may write", 0755, kNogroup, 0664,
+       dir + "/QUILLBAY.DAT: it is writable by group nogroup: remove that write bit" + ways},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chown(board.path().c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(board.path().c_str(), c.directory), 0);
+    ASSERT_EQ(::chown(path("QUILLBAY.DAT").c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(path("QUILLBAY.DAT").c_str(), c.config), 0);
+    const std::string line =
+        "quillbay: cannot work as root in a board that others may change: " + c.line + "\n";
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{QUILLBAY_BINARY, "--stats"},
+          std::vector<std::string>{QUILLBAY_BINARY, "--check", "--stats"}}) {
+      const ProgramRun run = ProgramRun::of(argv, board.path());
+      EXPECT_EQ(run.status, 2) << argv.back();
+      EXPECT_EQ(run.err, line) << argv.back();
+      EXPECT_EQ(run.out, "") << argv.back();
+    }
+    EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"QUILLBAY.DAT", "ACTIVITY.001"}));
+  }
+}
+
+// -C through a link that the board's owner may point anywhere: what is decided
+// on is where the link leads, and the board decided on is the board used, even
+// when the link is pointed elsewhere right after the decision.
+TEST_F(HostileNeighboursTest, ABoardReachedThroughALinkIsDecidedOnWhereItLeads) {
+  const auto makeBoard = [](const fs::path& where, const std::string& name) {
+    std::ofstream(where / "QUILLBAY.DAT", std::ios::binary) << "DAILYDL" + kCrLf + "001" + kCrLf;
+    std::ofstream(where / "ACTIVITY.001", std::ios::binary) << download(name);
+  };
+  ScratchDir open;
+  ASSERT_EQ(::chmod(open.path().c_str(), 01777), 0);
+  makeBoard(open.path(), "PLANTED.ZIP");
+  makeBoard(board.path(), "ONE.ZIP");
+  ScratchDir links;
+  const fs::path link = links.path() / "bbs";
+  fs::create_symlink(open.path(), link);
+  const ProgramRun refused = ProgramRun::of({QUILLBAY_BINARY, "--check", "-C", link}, "/");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "quillbay: cannot work as root in a board that others may change: " +
+                             fs::canonical(open.path()).string() +
+                             ": it is writable by others: remove that write bit, or give the "
+                             "board to the account that should run it\n");
+
+  if (!straceMayTrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  // The link leads to root's safe board while the run decides, and to the open
+  // one once the run enters the board it decided on.
+  fs::remove(link);
+  fs::create_symlink(board.path(), link);
+  const pid_t pid = ProgramRun::start(
+      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
+       "trace=fchdir", "-e", "inject=fchdir:delay_enter=600000", QUILLBAY_BINARY, "-C", link},
+      "/");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  fs::create_symlink(open.path(), links.path() / "new");
+  fs::rename(links.path() / "new", link);
+  EXPECT_EQ(ProgramRun::waitFor(pid), 0);
+  EXPECT_NE(get("DAILYDL.BBS").find("ONE.ZIP"), std::string::npos);
+  EXPECT_FALSE(fs::exists(open.path() / "DAILYDL.BBS"));
+}
+
+// In a board that nobody owns, a log that nobody linked to a file of root's is
+// opened as nobody, who may not read it: its lines reach nobody's report.
+TEST_F(HostileNeighboursTest, ALogLinkedToARootOnlyFileIsOpenedAsTheBoardsOwner) {
+  ScratchDir outside;
+  fs::permissions(outside.path(), fs::perms(0755));
+  std::ofstream(outside.path() / "secret", std::ios::binary) << download("ROOTONLY.ZIP");
+  ::chmod((outside.path() / "secret").c_str(), 0600);
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  put("ACTIVITY.001", download("ONE.ZIP"));
+  fs::create_symlink(outside.path() / "secret", path("ACTIVITY.002"));
+  for (const char* name : {"QUILLBAY.DAT", "ACTIVITY.001", "."}) giveToNobody(name);
+
+  const ProgramRun run = ProgramRun::of({QUILLBAY_BINARY, "--stats"}, board.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("/ACTIVITY.002: Permission denied"), std::string::npos) << run.err;
+  EXPECT_TRUE(isRecord(get("QUILLBAY.ERR"), "QUILLBAY could not find ACTIVITY.002"));
+  EXPECT_EQ(get("DAILYDL.BBS").find("ROOTONLY"), std::string::npos);
+  EXPECT_EQ(run.out.find("ROOTONLY"), std::string::npos);
 }
 
 }  // namespace

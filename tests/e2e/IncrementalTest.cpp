@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -123,6 +124,12 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
 TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarning) {
   const std::string ab = entry("A.ZIP") + entry("B.ZIP");
   const std::string warned = "quillbay: warning: C:";
+  // No file beside the log holds what was read of it before.
+  const auto lost = [](int bytes) {
+    return "what its earlier file gained after byte " + std::to_string(bytes) +
+           " could not be read, as no file in its directory whose name begins with ACTIVITY.001 "
+           "holds the part read before (see \"Rotating the logs\" in the README)\n";
+  };
   struct Case {
     const char* what;
     std::string before;
@@ -136,12 +143,13 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
        ab,
        entry("C.ZIP"),
        {"C.ZIP"},
-       "ACTIVITY.001 is shorter than the part read before: read from its start again\n"},
+       "ACTIVITY.001) is shorter than the part read before: read from its start again; " +
+           lost(54)},
       {"rewritten",
        ab,
        entry("X.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
        {"X.ZIP", "B.ZIP", "C.ZIP"},
-       "ACTIVITY.001 changed in the part read before: read from its start again\n"},
+       "ACTIVITY.001) changed in the part read before: read from its start again; " + lost(54)},
       {"a last line without its CR is held back",
        entry("A.ZIP") + download("B.ZIP"),
        entry("A.ZIP") + entry("B.ZIP"),
@@ -201,7 +209,7 @@ TEST_F(IncrementalTest, TwiceListedNewLogsFailedAndPlainRunsInBetween) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP", "B.ZIP"}));
   EXPECT_TRUE(run.err.starts_with("quillbay: warning: C:") &&
-              run.err.ends_with("ACTIVITY.002 is new since the last incremental run: read from "
+              run.err.ends_with("ACTIVITY.002) is new since the last incremental run: read from "
                                 "its start again\n"))
       << run.err;
 }
@@ -237,13 +245,14 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find(logLine(2,
-                                   "27 bytes, read from its start because it changed, 1 line, "
+                                   "27 bytes, read from its start because it changed (what its "
+                                   "earlier file gained after byte 27 cannot be read), 1 line, "
                                    "1 download")),
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("a run would finish: 2 downloads in 2 logs"), std::string::npos);
-  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir +
-                           "\\ACTIVITY.002 changed in the part read before: read from its start "
+  EXPECT_NE(check.err.find("quillbay: warning: " + dosDir + "\\ACTIVITY.002 (" + dir +
+                           "/ACTIVITY.002) changed in the part read before: read from its start "
                            "again"),
             std::string::npos)
       << check.err;
@@ -275,6 +284,30 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
   EXPECT_EQ(onTerminal.output(), "");
   // A plain run does not read it.
   EXPECT_EQ(quillbay({}).status, 0);
+}
+
+// A file of 3 GiB (sparse, so that it takes no room) is refused by its size
+// before a byte of it is read; one that an editor saved with a byte-order mark
+// and a Ctrl-Z reads as without them.
+TEST_F(IncrementalTest, APositionFileIsBoundedAndReadPastWhatEditorsAdd) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  {
+    std::ofstream huge(board.path() / "QUILLBAY.POS", std::ios::binary);
+    huge.seekp(std::streamoff{3} << 30);
+    huge << '\n';
+  }
+  const ProgramRun run = quillbay({"--incremental"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("/QUILLBAY.POS: it is larger than the "), std::string::npos) << run.err;
+
+  fs::remove(board.path() / "QUILLBAY.POS");
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  put("QUILLBAY.POS", "\xEF\xBB\xBF" + file("QUILLBAY.POS") + "\x1a");
+  append("ACTIVITY.001", entry("B.ZIP"));
+  const ProgramRun next = quillbay({"--incremental"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(listed(), std::vector<std::string>{"B.ZIP"});
 }
 
 // Another process holds QUILLBAY.DAT locked, as an incremental run does, until
@@ -366,7 +399,170 @@ TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {
   EXPECT_EQ(parsed.out, "0 2 DAILYDL.BBS DAILYDL.BBS " + std::to_string(report.size()) +
                             " float\n"
                             "001 .001 ACTIVITY.001 0 90 4 1 1 1\n"
-                            "0\\x82 .0\\x82 ACTIVITY.0\\x82 0 27 1 1 0 0\n");
+                            // The extension's byte 0x82 is an e acute in code page 437;
+                            // the host's name is no UTF-8.
+                            "0\u00e9 .0\u00e9 ACTIVITY.0\ufffd 0 27 1 1 0 0\n");
+}
+
+// The host's ways of rotating a log, each with downloads written to the old
+// file after the last run and, where the host still holds it, after the
+// rotation: across the nights every download is listed once, and what a
+// rotation made of the log is listed before the log itself.
+TEST_F(IncrementalTest, EveryDownloadIsListedOnceAcrossARotation) {
+  const fs::path log = board.path() / "ACTIVITY.001";
+  struct Case {
+    const char* what;
+    std::function<void()> rotate;  // after the night's downloads, before the next run
+    std::function<void()> later;   // the next day's downloads
+    std::vector<std::vector<std::string>> nights;  // what the second and third runs list
+    std::string warning;                           // the end of the second run's warning
+  } cases[] = {
+      {"renamed, the host writing on into the old file",
+       [&] {
+         fs::rename(log, board.path() / "ACTIVITY.001.1");
+         put("ACTIVITY.001", entry("C.ZIP"));
+         append("ACTIVITY.001.1", entry("D.ZIP") + download("E.ZIP"));
+       },
+       [&] {
+         append("ACTIVITY.001.1", kCrLf);
+         append("ACTIVITY.001", entry("F.ZIP"));
+       },
+       {{"B.ZIP", "D.ZIP", "C.ZIP"}, {"E.ZIP", "F.ZIP"}},
+       ""},
+      {"copied and truncated",
+       [&] {
+         fs::copy_file(log, board.path() / "ACTIVITY.001.1");
+         fs::resize_file(log, 0);
+         append("ACTIVITY.001", entry("C.ZIP"));
+       },
+       [&] { append("ACTIVITY.001", entry("D.ZIP")); },
+       {{"B.ZIP", "C.ZIP"}, {"D.ZIP"}},
+       ""},
+      {"copied away by date, deleted and made again",
+       [&] {
+         fs::copy_file(log, board.path() / "activity.001-20270104");
+         fs::remove(log);
+         put("ACTIVITY.001", entry("C.ZIP") + entry("C2.ZIP") + entry("C3.ZIP"));
+       },
+       [&] { append("ACTIVITY.001", entry("D.ZIP")); },
+       {{"B.ZIP", "C.ZIP", "C2.ZIP", "C3.ZIP"}, {"D.ZIP"}},
+       ""},
+      {"renamed and missing for a night",
+       [&] { fs::rename(log, board.path() / "ACTIVITY.001.1"); },
+       [&] {
+         append("ACTIVITY.001.1", entry("C.ZIP"));
+         put("ACTIVITY.001", entry("D.ZIP"));
+       },
+       {{"B.ZIP"}, {"C.ZIP", "D.ZIP"}},
+       "ACTIVITY.001) is missing: the run goes on as if it were empty\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& left : fs::directory_iterator(board.path())) fs::remove(left.path());
+    put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+    put("ACTIVITY.001", entry("A.ZIP"));
+    ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+    EXPECT_EQ(listed(), std::vector<std::string>{"A.ZIP"});
+    append("ACTIVITY.001", entry("B.ZIP"));
+    c.rotate();
+    const ProgramRun second = quillbay({"--incremental"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(listed(), c.nights[0]);
+    if (c.warning.empty()) {
+      EXPECT_EQ(second.err, "");
+    } else {
+      EXPECT_TRUE(second.err.starts_with("quillbay: warning: C:") &&
+                  second.err.ends_with(c.warning))
+          << second.err;
+    }
+    c.later();
+    const ProgramRun third = quillbay({"--incremental"});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(third.err, "");
+    EXPECT_EQ(listed(), c.nights[1]);
+    ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+    EXPECT_EQ(listed(), std::vector<std::string>{});
+  }
+}
+
+// A log renamed to the next listed log's name goes on there; a file removed
+// without a copy is named as lost, and the new one in its place is read whole
+// even when it has the removed file's inode and is longer than its part.
+TEST_F(IncrementalTest, ALogGoesOnUnderTheNameItWasRotatedToOrIsToldLost) {
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP"));
+  put("ACTIVITY.002", entry("X.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append("ACTIVITY.001", entry("B.ZIP"));
+  fs::rename(board.path() / "ACTIVITY.001", board.path() / "ACTIVITY.002");
+  put("ACTIVITY.001", entry("C.ZIP"));
+  ProgramRun run = quillbay({"--incremental"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"C.ZIP", "B.ZIP"}));
+  // The file that ACTIVITY.002 was is gone, and with it what it may have gained.
+  EXPECT_TRUE(run.err.ends_with(
+      "ACTIVITY.002): what its earlier file gained after byte 27 could not be read, as no file "
+      "in its directory whose name begins with ACTIVITY.002 holds the part read before (see "
+      "\"Rotating the logs\" in the README)\n"))
+      << run.err;
+
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  append("ACTIVITY.001", entry("D.ZIP"));
+  fs::remove(board.path() / "ACTIVITY.001");
+  put("ACTIVITY.001", entry("E1.ZIP") + entry("E2.ZIP") + entry("E3.ZIP"));
+  run = quillbay({"--incremental"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"E1.ZIP", "E2.ZIP", "E3.ZIP"}));
+  EXPECT_TRUE(run.err.ends_with(
+      "ACTIVITY.001) changed in the part read before: read from its start again; what its "
+      "earlier file gained after byte 27 could not be read, as no file in its directory whose "
+      "name begins with ACTIVITY.001 holds the part read before (see \"Rotating the logs\" in "
+      "the README)\n"))
+      << run.err;
+}
+
+// The check and the summary tell a predecessor in its log's slot, before the
+// log, and count it as no log of its own.
+TEST_F(IncrementalTest, TheCheckAndTheSummaryTellAPredecessorBeforeItsLog) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append("ACTIVITY.001", entry("B.ZIP"));
+  fs::rename(board.path() / "ACTIVITY.001", board.path() / "ACTIVITY.001.1");
+  put("ACTIVITY.001", entry("C.ZIP"));
+  const std::string dir = board.path().string();
+  std::string dosDir = "C:";
+  for (const char c : dir) dosDir += c == '/' ? '\\' : c;
+  const ProgramRun check = quillbay({"--check", "--incremental"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("log 1: predecessor " + dosDir + "\\ACTIVITY.001.1 (" + dir +
+                           "/ACTIVITY.001.1): 54 bytes, continued from byte 27, 1 line, 1 "
+                           "download\nlog 1: " +
+                           dosDir + "\\ACTIVITY.001 (" + dir +
+                           "/ACTIVITY.001): 27 bytes, read from its start because it changed "
+                           "(its earlier file is now ACTIVITY.001.1), 1 line, 1 download\n"
+                           "a run would finish: 2 downloads in 1 log\n"),
+            std::string::npos)
+      << check.out;
+  const ProgramRun run = quillbay({"--incremental", "--stats=json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B.ZIP", "C.ZIP"}));
+  EXPECT_NE(run.out.find("\"path\":\"" + dir +
+                         "/ACTIVITY.001.1\",\"from\":27,\"to\":54,\"lines\":1,\"downloads\":1,"
+                         "\"uploads\":0,\"near_misses\":0,\"predecessor\":true},{\"extension\":"
+                         "\"001\""),
+            std::string::npos)
+      << run.out;
+}
+
+// A missing log that no incremental run has read is a mistake in QUILLBAY.DAT:
+// the run fails as a plain one does.
+TEST_F(IncrementalTest, AMissingLogNoRunHasReadFails) {
+  put("ACTIVITY.001", entry("A.ZIP"));
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,002" + kCrLf);
+  const std::string positions = file("QUILLBAY.POS");
+  EXPECT_EQ(quillbay({"--incremental"}).status, 1);
+  EXPECT_EQ(file("QUILLBAY.POS"), positions);
 }
 
 }  // namespace

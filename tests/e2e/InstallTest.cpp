@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "host/Version.h"
@@ -61,8 +62,14 @@ class InstallTest : public ::testing::Test {
       ASSERT_TRUE(fs::is_regular_file(path)) << path;
       EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
     }
+    // The installed pages name the version; the host's @-codes stand as written.
     for (const char* page : {"share/man/man1/quillbay.1.gz", "share/man/man1/quillbay-view.1.gz"}) {
-      EXPECT_TRUE(gunzipReproducible(prefix / page).starts_with(".TH ")) << page;
+      const std::string text = gunzipReproducible(prefix / page);
+      EXPECT_NE(text.substr(0, text.find('\n')).find(" \"QUILLBAY " QUILLBAY_VERSION "\" "),
+                std::string::npos)
+          << page;
+      EXPECT_TRUE(text.starts_with(".TH ")) << page;
+      EXPECT_NE(text.find("@CLS@"), std::string::npos) << page;
     }
     EXPECT_TRUE(readWholeFile(prefix / "share/doc/quillbay/copyright")
                     .starts_with("Format: https://www.debian.org/doc/packaging-manuals/"
@@ -71,7 +78,9 @@ class InstallTest : public ::testing::Test {
                     .starts_with("quillbay (" QUILLBAY_VERSION "-1) "));
     const std::string service = readWholeFile(prefix / "lib/systemd/system/quillbay@.service");
     EXPECT_NE(service.find("\nWorkingDirectory=%f\n"), std::string::npos) << service;
-    EXPECT_NE(service.find("\nExecStart=" + bindir + "/quillbay\n"), std::string::npos) << service;
+    EXPECT_NE(service.find("\nExecStart=" + bindir + "/quillbay --incremental\n"),
+              std::string::npos)
+        << service;
     EXPECT_NE(readWholeFile(prefix / "lib/systemd/system/quillbay@.timer").find("\nOnCalendar="),
               std::string::npos);
 
@@ -193,15 +202,24 @@ TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
     std::ofstream(dir / "QUILLBAY.DAT", std::ios::binary) << config;
     return dir;
   };
+  // The program under test in place of the installed one, with the unit's arguments.
+  std::vector<std::string> program{QUILLBAY_BINARY};
+  std::istringstream execStart(unitSetting(unit, "ExecStart"));
+  std::string argument;
+  execStart >> argument;
+  while (execStart >> argument) program.push_back(argument);
   const auto run = [&](const fs::path& dir) {
-    return ProgramRun::of({"unshare", "--mount", "--net", "--propagation", "private", "sh", "-c",
-                           kSandbox, "sandbox", dir.string(), caps, mask, QUILLBAY_BINARY},
-                          dir);
+    std::vector<std::string> command{"unshare", "--mount",    "--net", "--propagation",
+                                     "private", "sh",         "-c",    kSandbox,
+                                     "sandbox", dir.string(), caps,    mask};
+    command.insert(command.end(), program.begin(), program.end());
+    return ProgramRun::of(command, dir);
   };
 
   const fs::path own = board("own", "DAILYDL\r\n001,002,003\r\n");
   const ProgramRun ownRun = run(own);
   EXPECT_EQ(ownRun.status, 0) << ownRun.err;
+  EXPECT_TRUE(fs::is_regular_file(own / "QUILLBAY.POS"));
   EXPECT_EQ(fs::status(own / "DAILYDL.BBS").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
 

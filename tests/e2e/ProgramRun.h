@@ -1,16 +1,20 @@
 // ProgramRun starts a program (looked up on PATH when named without a slash) in
 // a chosen directory, with standard input from /dev/null or a chosen file, and
-// collects its exit status, standard output and standard error; ScratchDir is a
+// collects its exit status, standard output and standard error, or sends it a
+// signal and times its end; ScratchDir is a
 // temporary directory removed afterwards.
 #pragma once
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -105,6 +109,37 @@ struct ProgramRun {
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+  }
+
+  // A program started at once and sent signal after at, and the moment it
+  // ended; one that does not end on the signal is killed two seconds after it.
+  struct Signalled {
+    int status = -1;  // as in ProgramRun::status
+    std::chrono::steady_clock::duration afterSignal{};
+    bool aliveAtSignal = false;
+  };
+  static Signalled signalled(const std::vector<std::string>& argv,
+                             const std::filesystem::path& directory, std::chrono::milliseconds at,
+                             int signal) {
+    using Steady = std::chrono::steady_clock;
+    Signalled timed;
+    const pid_t pid = start(argv, directory);
+    if (pid < 0) return timed;
+    std::this_thread::sleep_for(at);
+    siginfo_t info{};
+    const auto running = [&] {
+      return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == 0;
+    };
+    timed.aliveAtSignal = running();
+    const Steady::time_point sent = Steady::now();
+    ::kill(pid, signal);
+    while (running() && Steady::now() - sent < std::chrono::seconds(2))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    timed.afterSignal = Steady::now() - sent;
+    ::kill(pid, SIGKILL);
+    timed.status = waitFor(pid);
+    return timed;
   }
 
   // The exit status of a started program, as in ProgramRun::status.

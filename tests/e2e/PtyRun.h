@@ -1,6 +1,6 @@
 // PtyRun starts a program on a pseudo-terminal of 25 x 80 that the test holds,
 // in a process group of its own (so that it can be stopped and continued as a
-// shell's job is), with standard error into a file. A thread keeps reading what
+// shell's job is), with standard error into a file or on the terminal. A thread keeps reading what
 // the program writes, so that the terminal never fills up unless the test stops
 // its output as Ctrl-S does.
 #pragma once
@@ -37,6 +37,8 @@ struct PtyStart {
   // controlling terminal, so that the keys that make signals (Ctrl-C, Ctrl-\)
   // make them; a stop there is no stop, as in any orphaned process group.
   bool controlling = false;
+  // Standard error goes to the terminal too, as from a shell, not into a file.
+  bool errorsOnTerminal = false;
 };
 
 class PtyRun {
@@ -87,8 +89,12 @@ class PtyRun {
       posix_spawn_file_actions_adddup2(&actions, slave, 0);
       posix_spawn_file_actions_adddup2(&actions, slave, 1);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (start.errorsOnTerminal) {
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    }
     posix_spawn_file_actions_addclose(&actions, master_);
     if (!start.controlling) posix_spawn_file_actions_addclose(&actions, slave);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());

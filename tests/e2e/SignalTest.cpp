@@ -141,7 +141,12 @@ TEST_P(SignalTest, StopSignalEndsTheRunAtOnceAndGivesTheTerminalBack) {
   // A stalled terminal too: what it did not take is dropped.
   EXPECT_TRUE(givenBack(run.output()));
   EXPECT_EQ(run.modes().c_iflag, run.startModes().c_iflag);
-  EXPECT_EQ(readWholeFile(scratch.path() / "stderr"), "");
+  // One line says what stopped the run and what became of the report: in the
+  // hold the new one is already in place.
+  EXPECT_EQ(readWholeFile(scratch.path() / "stderr"),
+            std::string("quillbay: stopped by SIG") + sigabbrev_np(signal) +
+                (place == Place::Hold ? "; the new report is in place\n"
+                                      : "; the report is left as it was\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SignalTest,

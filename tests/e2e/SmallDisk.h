@@ -14,12 +14,13 @@
 namespace quillbay {
 
 // Mounts a tmpfs of size bytes ("256k", "1m") at at, a directory it makes;
-// mounted() is false where that is not allowed (it needs root).
+// mounted() is false where that is not allowed (it needs root). Its root is
+// root's and writable by root alone, as a board of root's must be.
 class SmallDisk {
  public:
   SmallDisk(const std::filesystem::path& at, const char* size) : at_(at) {
     std::filesystem::create_directory(at_);
-    const std::string options = std::string("size=") + size;
+    const std::string options = std::string("mode=0755,size=") + size;
     mounted_ = ::geteuid() == 0 &&
                ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
   }

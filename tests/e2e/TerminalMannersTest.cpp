@@ -86,6 +86,21 @@ TEST_F(TerminalMannersTest, WhereNobodySeesTheScreenNothingIsPaintedAndNothingHe
   }
 }
 
+TEST_F(TerminalMannersTest, WarningsOnTheTerminalOfTheScreenComeOnceItIsGivenBack) {
+  writeFile(scratch.path() / "ACTIVITY.LOG",
+            "      * File [A@B.ZIP] downloaded, Zmodem\r\n"
+            "      * File [ENGINE.ZIP] downloaded, Zmodem\r\n");
+  PtyRun run(QUILLBAY_BINARY, scratch.path(), {.controlling = true, .errorsOnTerminal = true});
+  intoTheHold(run);
+  run.typeKeys("x");  // ends the holds
+  ASSERT_EQ(run.waitExit(5s), std::optional<int>(0));
+  const std::string output = run.output();
+  const std::size_t warning = output.find("quillbay: warning: ");
+  ASSERT_NE(warning, std::string::npos) << output;
+  EXPECT_GT(warning, output.rfind("\x1b[?1049l")) << "written over the screen";
+  EXPECT_NE(output.find("has a download named \"A@B.ZIP\"", warning), std::string::npos);
+}
+
 TEST_F(TerminalMannersTest, ATerminalThatTakesNoOutputIsGivenUpAndTheRunFinishes) {
   const auto start = PtyRun::Clock::now();
   PtyRun run(QUILLBAY_BINARY, scratch.path(), {.outputStopped = true});

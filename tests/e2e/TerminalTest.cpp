@@ -15,7 +15,7 @@
 
 #include "../console/Pictures.h"
 #include "ProgramRun.h"
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 namespace {

@@ -20,8 +20,8 @@
 
 #include "ProgramRun.h"
 #include "PtyRun.h"
+#include "host/Cp437.h"
 #include "host/Version.h"
-#include "terminal/Cp437.h"
 
 namespace quillbay {
 namespace {

@@ -136,9 +136,16 @@ TEST_F(IncrementalRunTest, EachLogBeginsAfterItsUnchangedRecordedPart) {
     EXPECT_EQ(listed(), c.names);
     ASSERT_EQ(stats.logs.size(), 1u);
     EXPECT_EQ(stats.logs[0].from, c.from);
-    const std::string warning = c.warning.empty() ? ""
-                                                  : "quillbay: warning: C:\\board\\ACTIVITY.001 " +
-                                                        c.warning + ": read from its start again\n";
+    // No file beside the log holds what was read of it before.
+    const std::string warning =
+        c.warning.empty()
+            ? ""
+            : "quillbay: warning: C:\\board\\ACTIVITY.001 (/board/ACTIVITY.001) " + c.warning +
+                  ": read from its start again; what its earlier file gained after byte " +
+                  std::to_string(c.before.size()) +
+                  " could not be read, as no file in its directory whose name begins with "
+                  "ACTIVITY.001 holds the part read before (see \"Rotating the logs\" in the "
+                  "README)\n";
     EXPECT_EQ(errors.str(), warning);
   }
 }
@@ -152,7 +159,8 @@ TEST_F(IncrementalRunTest, ALogNewToTheRecordIsReadFromItsStartWithAWarning) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(listed(), std::vector<std::string>{"B.ZIP"});
   EXPECT_EQ(errors.str(),
-            "quillbay: warning: C:\\board\\ACTIVITY.002 is new since the last incremental run: "
+            "quillbay: warning: C:\\board\\ACTIVITY.002 (/board/ACTIVITY.002) is new since the "
+            "last incremental run: "
             "read from its start again\n");
   // A log the list no longer names keeps its line.
   files.setFile("QUILLBAY.DAT", "DAILYDL" + kCrLf + "002" + kCrLf);

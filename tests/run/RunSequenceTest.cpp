@@ -56,6 +56,7 @@ class SmallDisk : public FileSystem {
   std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
   std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
   bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
+  std::vector<DosName> relatives(const DosName& name) override { return inner_.relatives(name); }
   char currentDrive() override { return inner_.currentDrive(); }
   std::vector<std::string> currentDirectory(char drive) override {
     return inner_.currentDirectory(drive);
@@ -78,6 +79,7 @@ class SmallDisk : public FileSystem {
     }
     void seek(std::uint64_t position) override { inner_->seek(position); }
     std::uint64_t size() override { return inner_->size(); }
+    FileIdentity identity() override { return inner_->identity(); }
     void close() override { inner_->close(); }
     void commit() override { inner_->commit(); }
 

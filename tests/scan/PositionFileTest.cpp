@@ -19,17 +19,26 @@ class PositionFileTest : public ::testing::Test {
 };
 
 const std::string kText =
-    "ACTIVITY.001 length=123456 head=0123456789abcdef tail=fedcba9876543210\r\n"
+    "ACTIVITY.001 length=123456 head=0123456789abcdef tail=fedcba9876543210 device=2049 "
+    "inode=131074\r\n"
+    "predecessor ACTIVITY.001 length=99 head=0000000000000001 tail=0000000000000002 device=2049 "
+    "inode=7\r\n"
     "ACTIVITY length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n"
     "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
-    "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111\r\n";
+    "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111 device=0 "
+    "inode=0\r\n";
+
+using Role = LogMark::Role;
 
 PositionFile::Contents contents() {
   PositionFile::Contents c;
-  c.logs = {{"ACTIVITY.001", 123456, 0x0123456789abcdef, 0xfedcba9876543210},
-            {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325}};
+  c.logs = {{"ACTIVITY.001", 123456, 0x0123456789abcdef, 0xfedcba9876543210,
+             FileIdentity{2049, 131074}, Role::Log},
+            {"ACTIVITY.001", 99, 1, 2, FileIdentity{2049, 7}, Role::Predecessor},
+            {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325, std::nullopt, Role::Log}};
   c.pendingReport = FileMark{4213, 0xff};
-  c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111}};
+  c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111,
+                    FileIdentity{0, 0}, Role::Log}};
   return c;
 }
 
@@ -41,6 +50,15 @@ TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
   plain.pendingLogs.clear();
   EXPECT_EQ(PositionFile::format(plain), kText.substr(0, kText.find("pending")));
   EXPECT_EQ(PositionFile::parse(""), PositionFile::Contents{});
+}
+
+TEST_F(PositionFileTest, AByteOrderMarkAtTheStartAndACtrlZAtTheEndReadAsIfNotThere) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& text : {bom + kText, kText + "\x1a", bom + kText + "\x1a"}) {
+    EXPECT_EQ(PositionFile::parse(text), contents());
+  }
+  EXPECT_EQ(PositionFile::parse(bom), PositionFile::Contents{});
+  EXPECT_EQ(PositionFile::parse("\x1a"), PositionFile::Contents{});
 }
 
 TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
@@ -75,6 +93,15 @@ TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
       {"pending report bytes=1 fingerprint=0000000000000000\r\npending " + good + "\r\npending " +
            good + "\r\n",
        3},
+      {good + " device=1\r\n", 1},
+      {good + " inode=1 device=1\r\n", 1},
+      {good + " device=1 inode=x\r\n", 1},
+      {good + " device=1 inode=1 \r\n", 1},
+      {"predecessor " + good + "\r\n", 1},
+      {"predecessor " + good + " device=1 inode=1\r\npredecessor " + good + " device=1 inode=2\r\n",
+       2},
+      {good + "\r\n\x1a\x1a", 2},
+      {good + "\x1a\r\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -105,6 +132,51 @@ TEST_F(PositionFileTest, ReadsWritesAndTellsAFileItCannotReadAfresh) {
     EXPECT_EQ(failure.reason(),
               "line 1 is damaged (fields out of order); deleting QUILLBAY.POS starts afresh: "
               "every log is then read from its start");
+  }
+  EXPECT_EQ(files.openFiles(), 0);
+}
+
+// The largest file a board can need: every log and its predecessor named by the
+// longest line, and as many pending.
+TEST_F(PositionFileTest, AFileLargerThanItCanHoldIsDamagedAndNotRead) {
+  PositionFile::Contents most;
+  most.pendingReport = FileMark{UINT64_MAX, UINT64_MAX};
+  for (std::size_t i = 0; i < PositionFile::kMostLines; ++i) {
+    const LogMark mark{"ACTIVITY." + std::to_string(100 + i),
+                       UINT64_MAX,
+                       UINT64_MAX,
+                       UINT64_MAX,
+                       FileIdentity{UINT64_MAX, UINT64_MAX},
+                       i % 2 == 0 ? Role::Log : Role::Predecessor};
+    most.logs.push_back(mark);
+    most.pendingLogs.push_back(mark);
+  }
+  const std::string text = "\xEF\xBB\xBF" + PositionFile::format(most) + "\x1a";
+  EXPECT_LE(text.size(), PositionFile::kMostBytes);
+  files.setFile("QUILLBAY.POS", text);
+  EXPECT_EQ(PositionFile::read(files), most);
+
+  const LogMark one{"ACTIVITY.001", 1, 0, 0, std::nullopt, Role::Log};
+  PositionFile::Contents tooMany;
+  for (std::size_t i = 0; i <= PositionFile::kMostLines; ++i) {
+    tooMany.logs.push_back(one);
+    tooMany.logs.back().log = "ACTIVITY." + std::to_string(100 + i);
+  }
+  EXPECT_THROW(PositionFile::parse(PositionFile::format(tooMany)), Failure);
+
+  files.setFile("QUILLBAY.POS", std::string(PositionFile::kMostBytes + 1, '\r'));
+  const std::size_t before = files.record().size();
+  try {
+    PositionFile::read(files);
+    FAIL() << "read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), "it is larger than the " +
+                                    std::to_string(PositionFile::kMostBytes) +
+                                    " bytes it can hold, so it is damaged; deleting QUILLBAY.POS "
+                                    "starts afresh: every log is then read from its start");
+  }
+  for (std::size_t i = before; i < files.record().size(); ++i) {
+    EXPECT_FALSE(files.record()[i].starts_with("read")) << files.record()[i];
   }
   EXPECT_EQ(files.openFiles(), 0);
 }

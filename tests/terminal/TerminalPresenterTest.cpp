@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 #include "testing/FakeClock.h"
 #include "testing/RecordingTerminalSink.h"
 

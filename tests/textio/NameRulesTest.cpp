@@ -141,5 +141,12 @@ TEST_F(NameRulesTest, CutPartsAreThoseRuleSixChangesBeyondCase) {
   EXPECT_EQ(NameRules::cutParts("DAILYDLXX.BBS"), Cut{}) << "refused, not cut";
 }
 
+TEST_F(NameRulesTest, RefusedDirectoriesLeaveOutTheLastPart) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(NameRules::refusedDirectories("C:my.web.dir\\public_html\\..\\.www/a.b.c"),
+            (Names{"my.web.dir", ".www"}));
+  EXPECT_EQ(NameRules::refusedDirectories("\\BBS\\DAILYDL.BBS.BBS"), Names{});
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -50,7 +50,10 @@ TEST_F(TerminalPageTest, PlainTextHasNoEscapeSequences) {
       {"a@CLS@", "a\n"},
       {"a@CLS@\r\nb", "a\n\n\nb\n"},
       {"a@CLS@@BBS@", "a\n\nthe board\n"},
-      {"a@CLS@@PAUSE@", "a\n\n[Press a key to continue]\n"},
+      // Nobody can answer a pause in a pipe or a file: no prompt.
+      {"a@PAUSE@b\r\n", "ab\n"},
+      {"a@CLS@@PAUSE@", "a\n"},
+      {"a@CLS@@PAUSE@b", "a\n\nb\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(c.file, Style::Plain), c.shown) << c.file;
 }

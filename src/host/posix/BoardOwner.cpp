@@ -1,13 +1,17 @@
 #include "host/posix/BoardOwner.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "host/Failure.h"
+#include "host/posix/FoldedName.h"
+#include "host/posix/WriteAccess.h"
 
 namespace quillbay {
 
@@ -39,20 +43,113 @@ std::vector<gid_t> groupsOf(const std::string& name, gid_t gid) {
   }
 }
 
+// An owned descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+const std::string kConfig = "QUILLBAY.DAT";
+// The way out of a refusal that every refusal gives.
+const std::string kWaysOut = ", or give the board to the account that should run it";
+
+// A directory to change to, held without the right to read it, as chdir needs
+// none.
+int openDirectory(int from, const char* name) {
+  int fd;
+  do {
+    fd = ::openat(from, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The name under which the host tells the attributes of the entry of the
+// directory open as directory (the directory itself when entry is empty),
+// without a path that could be swapped.
+std::string procPath(int directory, const std::string& entry) {
+  std::string path = "/proc/self/fd/" + std::to_string(directory);
+  return entry.empty() ? path : path + "/" + entry;
+}
+
+// Raises root's refusal when an account other than root may write what
+// status describes.
+void refuseOtherWriters(const std::string& path, const std::string& procName,
+                        const struct stat& status) {
+  const std::string writer = WriteAccess::otherWriter(procName, status);
+  if (writer.empty()) return;
+  const bool owns = status.st_uid != 0;
+  throw Failure("work as root in a board that others may change",
+                (owns ? "it belongs to " + writer + ": give it to root"
+                      : "it is writable by " + writer + ": remove that write bit") +
+                    kWaysOut,
+                path);
+}
+
 }  // namespace
 
-BoardOwner BoardOwner::ofWorkingDirectory() {
+BoardOwner BoardOwner::enter(const std::vector<std::string>& directories) {
+  Descriptor board(openDirectory(AT_FDCWD, "."));
+  if (board.get() < 0) throw Failure("look at the board directory", HostError{errno});
+  for (const std::string& directory : directories) {
+    Descriptor next(openDirectory(board.get(), directory.c_str()));
+    if (next.get() < 0) throw Failure("change to directory " + directory, HostError{errno});
+    board = std::move(next);
+  }
+  if (::fchdir(board.get()) != 0) throw Failure("change to the board directory", HostError{errno});
+  if (::geteuid() != 0) return decide(board.get(), {});
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) throw Failure("look at the board directory", HostError{errno});
+    buffer.resize(buffer.size() * 2);
+  }
+  return decide(board.get(), buffer.data());
+}
+
+BoardOwner BoardOwner::decide(int directory, const std::string& path) {
   BoardOwner owner;
   owner.uid_ = ::geteuid();
   owner.gid_ = ::getegid();
   if (owner.uid_ == 0) {
-    struct stat directory {};
-    if (::stat(".", &directory) != 0)
-      throw Failure("look at the board directory", HostError{errno});
-    if (directory.st_uid != 0) {
+    struct stat board {};
+    if (::fstat(directory, &board) != 0)
+      throw Failure("look at the board directory", HostError{errno}, path);
+    // What the run will read first, as it will find it; a name that stands for
+    // nothing yet is the run's own failure.
+    const std::string what = "look at the board's QUILLBAY.DAT";
+    const std::string entry = FoldedName::entryOf(directory, kConfig, what, path);
+    const std::string configPath =
+        (path.ends_with('/') ? path : path + "/") + (entry.empty() ? kConfig : entry);
+    struct stat config {};
+    const bool hasConfig = !entry.empty() && ::fstatat(directory, entry.c_str(), &config, 0) == 0;
+    if (board.st_uid == 0) {
+      refuseOtherWriters(path, procPath(directory, {}), board);
+      if (hasConfig) refuseOtherWriters(configPath, procPath(directory, entry), config);
+    } else {
       owner.switches_ = true;
-      owner.uid_ = directory.st_uid;
-      owner.gid_ = directory.st_gid;
+      owner.uid_ = board.st_uid;
+      owner.gid_ = board.st_gid;
+      if (hasConfig && config.st_uid != 0 && config.st_uid != board.st_uid) {
+        const std::string boardOwner = WriteAccess::userName(board.st_uid);
+        throw Failure("work as " + boardOwner + ", who owns the board directory",
+                      "it belongs to " + WriteAccess::userName(config.st_uid) + ": give it to " +
+                          boardOwner + kWaysOut,
+                      configPath);
+      }
     }
   }
   gid_t primary = owner.gid_;

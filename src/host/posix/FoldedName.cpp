@@ -13,14 +13,6 @@ namespace quillbay {
 
 namespace {
 
-bool foldedEquals(const char* entry, const std::string& part) {
-  std::size_t i = 0;
-  for (; entry[i] != '\0'; ++i) {
-    if (i == part.size() || AsciiCase::upper(entry[i]) != AsciiCase::upper(part[i])) return false;
-  }
-  return i == part.size();
-}
-
 // The entry from an open stream of the directory; closes the stream.
 std::string entryIn(DIR* stream, const std::string& part, const std::string& what,
                     const std::string& directoryPath) {
@@ -28,7 +20,7 @@ std::string entryIn(DIR* stream, const std::string& part, const std::string& wha
   bool exact = false;
   errno = 0;
   while (const dirent* entry = ::readdir(stream)) {
-    if (!foldedEquals(entry->d_name, part)) continue;
+    if (!AsciiCase::equalFolded(entry->d_name, part)) continue;
     if (part == entry->d_name) {
       exact = true;
       break;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/Failure.h"
 #include "host/posix/FileAttributes.h"
 #include "host/posix/FoldedName.h"
@@ -47,10 +48,22 @@ void tell(WaitNotice* notice) {
   if (notice != nullptr) notice->beforeWait();
 }
 
+// A call to the host that a signal cut short: a stop noted meanwhile ends the
+// wait (raises Interrupted); after any other signal the call is made again.
+void answerInterruption(const StopFlag* stop) {
+  if (stop == nullptr) return;
+  if (const int signal = stop->pending()) throw Interrupted(signal);
+}
+
+// No bound on how far a file is read: one opened for writing as well.
+constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string name, WaitNotice* notice)
-      : fd_(fd), name_(std::move(name)), notice_(notice) {}
+  // Reads end limit bytes into the file, however long it grows meanwhile; a
+  // bounded file's size() is limit. stop ends a read or write that waits.
+  PosixFile(int fd, std::string name, WaitNotice* notice, const StopFlag* stop, std::uint64_t limit)
+      : fd_(fd), name_(std::move(name)), limit_(limit), notice_(notice), stop_(stop) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -74,11 +87,17 @@ class PosixFile : public File {
     return done;
   }
 
+  // None past the limit; a thread that takes no signals never sees EINTR.
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    if (offset >= limit_) return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset));
     std::size_t done = 0;
     while (done < n) {
       const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EINTR) {
+        answerInterruption(stop_);
+        continue;
+      }
       if (got < 0) throw Failure("read " + name_, HostError{errno});
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -94,15 +113,21 @@ class PosixFile : public File {
     while (done < n) {
       tell(notice_);
       ssize_t wrote = ::write(fd_, data + done, n - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        int error = wrote < 0 ? errno : ENOSPC;
-        position_ += done;
-        throw Failure("write " + name_, HostError{error});
+      if (wrote > 0) {
+        done += static_cast<std::size_t>(wrote);
+        continue;
       }
-      done += static_cast<std::size_t>(wrote);
+      const int error = wrote < 0 ? errno : ENOSPC;
+      if (error == EINTR) {
+        answerInterruption(stop_);
+        continue;
+      }
+      position_ += done;
+      offset_ += done;
+      throw Failure("write " + name_, HostError{error});
     }
     position_ += done;
+    offset_ += done;
   }
 
   void seek(std::uint64_t position) override {
@@ -114,9 +139,13 @@ class PosixFile : public File {
   }
 
   std::uint64_t size() override {
-    struct stat status;
-    if (::fstat(fd_, &status) != 0) throw Failure("size " + name_, HostError{errno});
-    return static_cast<std::uint64_t>(status.st_size);
+    if (limit_ != kUnbounded) return limit_;
+    return static_cast<std::uint64_t>(status("size ").st_size);
+  }
+
+  FileIdentity identity() override {
+    const struct stat found = status("identify ");
+    return {static_cast<std::uint64_t>(found.st_dev), static_cast<std::uint64_t>(found.st_ino)};
   }
 
   void close() override {
@@ -140,6 +169,12 @@ class PosixFile : public File {
   }
 
  private:
+  struct stat status(const char* verb) const {
+    struct stat found {};
+    if (::fstat(fd_, &found) != 0) throw Failure(verb + name_, HostError{errno});
+    return found;
+  }
+
   bool refill() {
     if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAhead);
     dropReadAhead();
@@ -147,19 +182,20 @@ class PosixFile : public File {
     return held_ > 0;
   }
 
-  // One read(2) of up to n bytes into buffer. Straight on through a file, what
-  // the page cache already holds is read without waiting and without telling;
-  // only a read that may wait is told.
+  // One read(2) of up to n bytes into buffer, none past the limit. Straight on
+  // through a file, what the page cache already holds is read without waiting
+  // and without telling; only a read that may wait is told.
   std::size_t readOnce(char* buffer, std::size_t n) {
+    if (offset_ >= limit_) return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset_));
     ssize_t got = streaming_ && cacheKnown_ ? readCached(buffer, n) : -1;
     if (got < 0) {
       tell(notice_);
-      do {
-        got = ::read(fd_, buffer, n);
-      } while (got < 0 && errno == EINTR);
+      while ((got = ::read(fd_, buffer, n)) < 0 && errno == EINTR) answerInterruption(stop_);
     }
     if (got < 0) throw Failure("read " + name_, HostError{errno});
     streaming_ = static_cast<std::size_t>(got) == n;
+    offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
 
@@ -169,9 +205,8 @@ class PosixFile : public File {
 #ifdef RWF_NOWAIT
     iovec piece{buffer, n};
     ssize_t got;
-    do {
-      got = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
-    } while (got < 0 && errno == EINTR);
+    while ((got = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT)) < 0 && errno == EINTR)
+      answerInterruption(stop_);
     if (got < 0 && errno != EAGAIN) cacheKnown_ = false;
     return got;
 #else
@@ -183,6 +218,7 @@ class PosixFile : public File {
     streaming_ = false;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
       throw Failure(verb + name_, HostError{errno});
+    offset_ = position;
   }
 
   void dropReadAhead() { next_ = held_ = 0; }
@@ -195,7 +231,10 @@ class PosixFile : public File {
   bool streaming_ = false;         // the latest read(2) got all it asked for
   bool cacheKnown_ = true;         // the host tells what its cache holds
   std::uint64_t position_ = 0;     // the file position the caller sees
+  std::uint64_t offset_ = 0;       // the host's file offset
+  std::uint64_t limit_;            // where reads end
   WaitNotice* notice_;             // may be null
+  const StopFlag* stop_;           // may be null
 };
 
 const char* const kLinkRefused = "it is a symbolic link, and nothing is written through one";
@@ -237,11 +276,13 @@ class Descriptor {
   int fd_;
 };
 
-int openAt(int directory, const char* entry, int flags, mode_t mode = 0) {
+// An open that a stop ends when a signal cuts it short; stop may be null.
+int openAt(int directory, const char* entry, int flags, mode_t mode = 0,
+           const StopFlag* stop = nullptr) {
   int fd;
-  do {
-    fd = ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
+  while ((fd = ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode)) < 0 &&
+         errno == EINTR)
+    answerInterruption(stop);
   return fd;
 }
 
@@ -263,14 +304,15 @@ struct Place {
 // Walks to the directory that holds the name's last part, one directory
 // descriptor at a time, from the working directory for a relative name and
 // from the root otherwise; directory parts follow links as the host gives them.
-// Failures name what and the host path that stopped it.
-Place locate(const DosName& name, const std::string& what) {
+// Failures name what and the host path that stopped it; a stop ends an open
+// that waits.
+Place locate(const DosName& name, const std::string& what, const StopFlag* stop) {
   if (name.drive != 'C') throw Failure(what, "no such drive (C: is the only one)");
   if (name.parts.empty()) throw Failure(what, HostError{EISDIR}, "/");
   Place place;
   auto step = [&](const std::string& entry) {
     std::string next = place.path + "/" + entry;
-    int fd = openAt(place.directory.get(), entry.c_str(), kWalk | O_DIRECTORY);
+    int fd = openAt(place.directory.get(), entry.c_str(), kWalk | O_DIRECTORY, 0, stop);
     if (fd < 0) throw Failure(what, HostError{errno}, next);
     place.directory = Descriptor(fd);
     place.path = std::move(next);
@@ -280,15 +322,15 @@ Place locate(const DosName& name, const std::string& what) {
     // From the working directory, so that no path the host is given grows
     // with its depth; the climb out of it goes through "..".
     for (const std::string& part : name.hostPrefix) place.path += "/" + part;
-    place.directory = Descriptor(openAt(AT_FDCWD, ".", kWalk | O_DIRECTORY));
+    place.directory = Descriptor(openAt(AT_FDCWD, ".", kWalk | O_DIRECTORY, 0, stop));
     if (place.directory.get() < 0) throw Failure(what, HostError{errno}, place.path);
     for (std::size_t i = 0; i < name.climbed; ++i) {
-      int fd = openAt(place.directory.get(), "..", kWalk | O_DIRECTORY);
+      int fd = openAt(place.directory.get(), "..", kWalk | O_DIRECTORY, 0, stop);
       if (fd < 0) throw Failure(what, HostError{errno}, place.path);
       place.directory = Descriptor(fd);
     }
   } else {
-    place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY));
+    place.directory = Descriptor(openAt(AT_FDCWD, "/", kWalk | O_DIRECTORY, 0, stop));
     if (place.directory.get() < 0) throw Failure(what, HostError{errno}, "/");
     for (const std::string& part : name.hostPrefix) {
       if (unusablePart(part)) throw Failure(what, HostError{ENOENT}, place.path + "/" + part);
@@ -350,8 +392,9 @@ std::chrono::milliseconds leaseBreakTime() {
 class PosixReplacementFile : public ReplacementFile {
  public:
   PosixReplacementFile(int fd, std::string name, Descriptor directory, std::string temporary,
-                       std::string entry, std::string path, WaitNotice* notice)
-      : file_(fd, name, notice),
+                       std::string entry, std::string path, WaitNotice* notice,
+                       const StopFlag* stop)
+      : file_(fd, name, notice, stop, kUnbounded),
         notice_(notice),
         name_(std::move(name)),
         path_(std::move(path)),
@@ -367,6 +410,7 @@ class PosixReplacementFile : public ReplacementFile {
   void write(const char* data, std::size_t n) override { file_.write(data, n); }
   void seek(std::uint64_t position) override { file_.seek(position); }
   std::uint64_t size() override { return file_.size(); }
+  FileIdentity identity() override { return file_.identity(); }
   void close() override { discard(); }
 
   void commit() override {
@@ -523,9 +567,9 @@ std::unique_ptr<File> PosixFileSystem::openHeld(const DosName& name) {
 
 bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
   tell(notice_);
-  auto identify = [](const DosName& name, struct stat& status) {
+  auto identify = [stop = stop_](const DosName& name, struct stat& status) {
     try {
-      Place place = locate(name, "find " + name.text());
+      Place place = locate(name, "find " + name.text(), stop);
       return place.exists && ::fstatat(place.directory.get(), place.entry.c_str(), &status, 0) == 0;
     } catch (const Failure&) {
       return false;
@@ -537,9 +581,42 @@ bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
          first.st_ino == second.st_ino;
 }
 
+std::vector<DosName> PosixFileSystem::relatives(const DosName& name) {
+  tell(notice_);
+  std::vector<DosName> found;
+  try {
+    const Place place = locate(name, "find " + name.text(), stop_);
+    const std::string own = name.parts.back();
+    Descriptor readable(openAt(place.directory.get(), ".", O_RDONLY | O_DIRECTORY));
+    DIR* stream = readable.get() < 0 ? nullptr : ::fdopendir(readable.get());
+    if (stream == nullptr) return found;
+    readable.release();
+    std::vector<std::string> entries;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view text = entry->d_name;
+      if (text.size() > own.size() && AsciiCase::equalFolded(text.substr(0, own.size()), own))
+        entries.emplace_back(text);
+    }
+    ::closedir(stream);
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+      // Only a regular file, looked at without following a link.
+      struct stat status {};
+      if (::fstatat(place.directory.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(status.st_mode))
+        continue;
+      DosName relative = name;
+      relative.parts.back() = entry;
+      found.push_back(std::move(relative));
+    }
+  } catch (const Failure&) {
+  }
+  return found;
+}
+
 std::string PosixFileSystem::hostPath(const DosName& name) {
   tell(notice_);
-  return locate(name, "find " + name.text()).path;
+  return locate(name, "find " + name.text(), stop_).path;
 }
 
 std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, bool mayCreate,
@@ -547,7 +624,7 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, 
   tell(notice_);
   std::string text = name.text();
   std::string what = "open " + text;
-  Place place = locate(name, what);
+  Place place = locate(name, what, stop_);
   path = place.path;
   if (!place.exists && !mayCreate) throw Failure(what, HostError{ENOENT}, place.path);
 
@@ -569,7 +646,12 @@ std::unique_ptr<File> PosixFileSystem::openFile(const DosName& name, int flags, 
   const int open = ::fcntl(fd.get(), F_GETFL);
   if (open < 0 || ::fcntl(fd.get(), F_SETFL, open & ~O_NONBLOCK) != 0)
     throw Failure(what, HostError{errno}, place.path);
-  return std::make_unique<PosixFile>(fd.release(), std::move(text), notice_);
+  // What is read of a file opened for reading ends where the file ended when
+  // it was opened: what is appended meanwhile is for a later run.
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  return std::make_unique<PosixFile>(
+      fd.release(), std::move(text), notice_, stop_,
+      reading ? static_cast<std::uint64_t>(status.st_size) : kUnbounded);
 }
 
 template <typename Attempt>
@@ -596,7 +678,7 @@ int PosixFileSystem::openWaiting(int directory, const std::string& entry, int fl
   if (waits_.lease.count() < 0) waits_.lease = leaseBreakTime();
   int fd = -1;
   waitFor(waits_.lease, "it is held under another process's lease", what, path, [&] {
-    fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666);
+    fd = openAt(directory, entry.c_str(), flags | O_NONBLOCK, 0666, stop_);
     if (fd >= 0) return true;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw Failure(what, kLinkRefused, path);
     if (errno != EWOULDBLOCK) throw Failure(what, HostError{errno}, path);
@@ -644,14 +726,14 @@ void checkPlace(const Place& place, const std::string& what) {
 
 void PosixFileSystem::checkReplaceable(const DosName& name) {
   const std::string what = "create " + name.text();
-  checkPlace(locate(name, what), what);
+  checkPlace(locate(name, what, stop_), what);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosName& name) {
   tell(notice_);
   std::string text = name.text();
   std::string what = "create " + text;
-  Place place = locate(name, what);
+  Place place = locate(name, what, stop_);
 
   checkPlace(place, what);
 
@@ -664,7 +746,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
     temporary = temporaryName(random);
     // Nobody but the runner may open it until it is complete.
     fd = openAt(place.directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                0600);
+                0600, stop_);
     if (fd < 0) {
       error = errno;
       if (error != EEXIST) break;
@@ -698,7 +780,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   }
   return std::make_unique<PosixReplacementFile>(fd, std::move(text), std::move(place.directory),
                                                 std::move(temporary), std::move(place.entry),
-                                                std::move(place.path), notice_);
+                                                std::move(place.path), notice_, stop_);
 }
 
 std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {

@@ -28,7 +28,9 @@ class PosixFileSystem : public FileSystem {
 
   PosixFileSystem() = default;
   // stop ends every wait within a hundredth of a second of a stop signal (the
-  // wait raises Interrupted); notice is told before every call to the host
+  // wait raises Interrupted): the waits for a lock or a lease look at it, and
+  // an open, read or write that a signal cuts short (EINTR) raises when a stop
+  // is noted and is made again otherwise; notice is told before every call to the host
   // that can wait (finding and opening files, and the reads, writes, flushes,
   // renames and closes of the files it hands out; not a read that the page
   // cache serves at once, straight on through a file). Both must outlive the files
@@ -63,6 +65,9 @@ class PosixFileSystem : public FileSystem {
 
   // Compares device and inode of the files the names reach, links followed.
   bool sameFile(const DosName& a, const DosName& b) override;
+
+  // Lists the directory that an open of name reaches.
+  std::vector<DosName> relatives(const DosName& name) override;
 
   // The host path an open or create of name reaches, found as they find it;
   // raises as they do when the drive or a directory along the way is missing.

@@ -22,11 +22,14 @@ extern "C" void noteSuspend(int) {
   if (StopFlag* flag = noteInto.load(std::memory_order_relaxed)) flag->requestSuspend();
 }
 
+// A stop cuts short whatever call it comes in (the call fails with EINTR, and
+// its caller looks at the flag); a suspension lets the call go on, and is acted
+// on where the run next checks.
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = handler == SIG_DFL || handler == SIG_IGN ? 0 : SA_RESTART;
+  action.sa_flags = handler == noteSuspend ? SA_RESTART : 0;
   ::sigaction(signal, &action, nullptr);
 }
 
@@ -52,6 +55,21 @@ void PosixSignals::reraise(int signal) {
   }
   setAction(signal, SIG_DFL);
   std::raise(signal);
+}
+
+std::string PosixSignals::name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "signal " + std::to_string(signal);
+  }
 }
 
 void PosixSignals::reset() {

@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <string>
+
 #include "host/StopFlag.h"
 
 namespace quillbay {
@@ -16,8 +18,10 @@ class PosixSignals {
   PosixSignals() = delete;
 
   // Installs the handlers: SIGINT, SIGTERM, SIGHUP and SIGQUIT note a stop,
-  // SIGTSTP a suspension (interrupted reads and writes are restarted; waits in
-  // poll and sleeps are cut short). Ignores SIGPIPE, so that a terminal that
+  // and cut short the call they come in, which then fails with EINTR (a read
+  // or write that waits, an open, a poll, a sleep), so that its caller sees the
+  // stop at once; SIGTSTP notes a suspension, and the call it comes in goes on
+  // (only waits in poll and sleeps are cut short). Ignores SIGPIPE, so that a terminal that
   // goes away shows up as a failed write instead of ending the program. flag
   // must outlive the handlers (until reset()).
   static void install(StopFlag& flag);
@@ -29,6 +33,8 @@ class PosixSignals {
   // when the signal does not end the program. A SIGQUIT leaves no core image:
   // the run has already ended in order.
   static void reraise(int signal);
+  // A stop signal's name ("SIGTERM"); "signal N" for any other.
+  static std::string name(int signal);
   // Puts back the default actions and forgets the flag; for tests that raise a
   // signal on purpose.
   static void reset();

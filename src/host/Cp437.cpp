@@ -1,4 +1,4 @@
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 namespace quillbay {
 
@@ -62,6 +62,20 @@ std::string Cp437::controlsAsGlyphs(std::string_view text) {
       out += utf8(byte);
     } else {
       out += c;
+    }
+  }
+  return out;
+}
+
+std::string Cp437::decoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 128) {
+      out += c;
+    } else {
+      out += utf8(byte);
     }
   }
   return out;

@@ -1,4 +1,4 @@
-#include "terminal/Cp437.h"
+#include "host/Cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,11 @@ TEST(Cp437Test, NoByteMapsToAControlCharacter) {
       EXPECT_FALSE(u < 32 || u == 127) << b;
     }
   }
+}
+
+TEST(Cp437Test, DecodedTextKeepsAsciiAndGivesEachHighByteItsCharacter) {
+  EXPECT_EQ(Cp437::decoded("A\\x\x1b\x7f"), "A\\x\x1b\x7f");
+  EXPECT_EQ(Cp437::decoded("CAF\x82 \x9c\xe1\xcd\xff"), "CAF\u00e9 \u00a3\u00df\u2550\u00a0");
 }
 
 }  // namespace
