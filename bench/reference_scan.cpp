@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     if (got == 0) break;
     std::size_t n = static_cast<std::size_t>(got);
     const void* ctrlZ = std::memchr(buffer.get(), 26, n);
-    if (ctrlZ != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer.get());
+    if (ctrlZ != nullptr)
+      n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer.get());
     scan.block(buffer.get(), n);
     if (ctrlZ != nullptr) break;
   }

@@ -5,8 +5,8 @@
 // call a hook before each operation, as a slow host keeps the run waiting there.
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -37,7 +37,8 @@ class MemoryFile : public ReplacementFile {
   }
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
-    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_->size()));
+    const std::size_t at =
+        static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_->size()));
     const std::size_t count = std::min(n, bytes_->size() - at);
     bytes_->copy(buffer, count, at);
     const std::lock_guard<std::mutex> hold(recordLock_);

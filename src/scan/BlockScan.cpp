@@ -13,6 +13,22 @@ constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kPiece = 64;
+
+// The loops below are made twice by the compiler, for processors with 32-byte
+// vectors and for the others, and the right one is picked as the program
+// loads; a ThreadSanitizer build, whose runtime is not ready that early, makes
+// the one for all processors alone.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUILLBAY_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(QUILLBAY_THREAD_SANITIZER)
+#define QUILLBAY_CLONED
+#else
+#define QUILLBAY_CLONED __attribute__((target_clones("avx2", "default")))
+#endif
+
 // A block's lines are found with a map of its CRs when its first kSample lines
 // average at most kShortLines bytes, and one search per line otherwise.
 constexpr std::uint32_t kSample = 8;
@@ -35,10 +51,8 @@ unsigned found(const unsigned char* rare, const unsigned char* lf) {
 
 // Whether the pieces whole pieces at bytes hold a NUL or Ctrl-Z (kRare) and an
 // LF (kSawLf), looked for lane by lane across the pieces in a loop the compiler
-// does many bytes at a time of; it makes the function twice, for processors
-// with 32-byte vectors and for the others.
-__attribute__((target_clones("avx2", "default"))) unsigned sweep(const char* bytes,
-                                                                  std::size_t pieces) {
+// does many bytes at a time of.
+QUILLBAY_CLONED unsigned sweep(const char* bytes, std::size_t pieces) {
   unsigned char rare[kPiece] = {};
   unsigned char lf[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {
@@ -68,9 +82,7 @@ std::uint64_t word(const unsigned char* bytes) {
 
 // sweep() that also sets bit i of words[p] when byte 64p + i is a CR: a byte
 // per byte first, then each eight of them gathered into eight bits.
-__attribute__((target_clones("avx2", "default"))) unsigned mapCrs(const char* bytes,
-                                                                   std::size_t pieces,
-                                                                   std::uint64_t* words) {
+QUILLBAY_CLONED unsigned mapCrs(const char* bytes, std::size_t pieces, std::uint64_t* words) {
   unsigned char rare[kPiece] = {};
   unsigned char lf[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {

@@ -238,7 +238,8 @@ bool ParallelScan::take(Slot& slot) {
     if (found.headEnd + 1 < size) {
       std::uint32_t done = 0;
       for (const BlockScan::Entry& entry : found.entries) {
-        if (entry.linesBefore > done) tally_->lines(entry.linesBefore - done, 0, 0, base_ + entry.to);
+        if (entry.linesBefore > done)
+          tally_->lines(entry.linesBefore - done, 0, 0, base_ + entry.to);
         tally_->entry(std::string_view(bytes + entry.nameAt, entry.nameLength), base_ + entry.to);
         done = entry.linesBefore + 1;
       }
@@ -266,8 +267,7 @@ bool ParallelScan::take(Slot& slot) {
   return false;
 }
 
-void ParallelScan::bytewise(const char* bytes, std::size_t from, std::size_t to,
-                            std::size_t size) {
+void ParallelScan::bytewise(const char* bytes, std::size_t from, std::size_t to, std::size_t size) {
   for (std::size_t i = from; i < to; ++i) {
     const char byte = bytes[i];
     if (byte == kCr && state_ != State::AfterLf) {
@@ -306,7 +306,8 @@ std::size_t ParallelScan::endLine(const char* bytes, std::size_t cr, std::size_t
 
 void ParallelScan::keep(const char* bytes, std::size_t n) {
   started_ = true;
-  if (length_ < sizeof head_) std::memcpy(head_ + length_, bytes, std::min(n, sizeof head_ - length_));
+  if (length_ < sizeof head_)
+    std::memcpy(head_ + length_, bytes, std::min(n, sizeof head_ - length_));
   length_ += n;
   if (length_ > TextReader::kMaxText) {
     tally_->handOver();

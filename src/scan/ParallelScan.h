@@ -146,12 +146,12 @@ class ParallelScan {
 
   // The line being read, on the caller's thread.
   State state_ = State::Fresh;
-  bool started_ = false;      // a byte of the line has been met (a NUL, too)
-  std::size_t length_ = 0;    // its bytes, NULs dropped
+  bool started_ = false;                    // a byte of the line has been met (a NUL, too)
+  std::size_t length_ = 0;                  // its bytes, NULs dropped
   char head_[TextReader::kLookAhead] = {};  // its first bytes
   EntryMatcher::Verdict pending_;           // the line ended by the CR of AfterCr
   char pendingName_[TextReader::kLookAhead] = {};
-  std::uint64_t base_ = 0;    // the log offset of the block being taken
+  std::uint64_t base_ = 0;  // the log offset of the block being taken
   bool sawCr_ = false;
   bool sawLf_ = false;
 };

@@ -111,7 +111,8 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
   } cases[] = {
       {"CR LF lines", lines + lines + lines, whole},
       {"lines ended by a CR alone, empty lines, CR CR LF",
-       download("A.ZIP") + "\r" + download("C.ZIP") + "\r\r\n\r\n" + kOther + "\r\r" + lines, whole},
+       download("A.ZIP") + "\r" + download("C.ZIP") + "\r\r\n\r\n" + kOther + "\r\r" + lines,
+       whole},
       {"an LF begins the log, and CRs and LFs in runs",
        "\n\r" + download("A.ZIP") + "\r\n\n\r\r\n\r" + download("B.ZIP") + "\n\n\r\r" +
            download("C.ZIP") + "\r\n\r\n\n\r\n" + lines,
