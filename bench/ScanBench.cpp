@@ -78,7 +78,7 @@ void examineLines(benchmark::State& state, const std::vector<std::string>& lines
   std::uint64_t found = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      if (matcher.examine(line)) ++found;
+      if (matcher.classify(line).kind == EntryMatcher::Kind::Entry) ++found;
     }
   }
   benchmark::DoNotOptimize(found);

@@ -1,37 +1,15 @@
-# Prints each test that the last ctest run skipped, with the reason its
-# GTEST_SKIP gave, so that the summary says why without -V. Run by ctest after
-# the tests (CTEST_CUSTOM_POST_TEST, see tests/CTestCustom.cmake.in):
-#   cmake -DLOG=<build>/Testing/Temporary/LastTest.log -P SkipReasons.cmake
-if(NOT EXISTS "${LOG}")
+# Prints the reason of each test that the ctest run skipped, as the tests left
+# them in DIR (tests/SkipNotes.cpp), so that the summary says why without -V.
+# Run by ctest after the tests (tests/CTestCustom.cmake.in):
+#   cmake -DDIR=<build>/Testing/Skipped -P SkipReasons.cmake
+file(GLOB notes "${DIR}/*")
+if(NOT notes)
   return()
 endif()
-file(STRINGS "${LOG}" lines)
-set(name "")
-set(reason "")
-set(inReason OFF)
+list(SORT notes)
 set(report "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9]+/[0-9]+ Test: (.*)$")
-    set(name "${CMAKE_MATCH_1}")
-    set(reason "")
-    set(inReason OFF)
-  elseif(line MATCHES ": Skipped$")
-    set(inReason ON)
-  elseif(line MATCHES "^\\[  SKIPPED \\] ")
-    set(inReason OFF)
-  elseif(inReason)
-    if(reason STREQUAL "")
-      set(reason "${line}")
-    else()
-      string(APPEND reason " ${line}")
-    endif()
-  elseif(line MATCHES "^Skip regular expression found in output")
-    if(reason STREQUAL "")
-      set(reason "no reason given")
-    endif()
-    string(APPEND report "\t${name}: ${reason}\n")
-  endif()
+foreach(note IN LISTS notes)
+  file(READ "${note}" line)
+  string(APPEND report "\t${line}")
 endforeach()
-if(NOT report STREQUAL "")
-  message("\nWhy they were skipped:\n${report}")
-endif()
+message("\nWhy they were skipped:\n${report}")

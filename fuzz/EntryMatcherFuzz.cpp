@@ -50,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0) std::memcpy(copy.get(), data, size);
   std::string_view line(copy.get(), size);
 
+  using Kind = quillbay::EntryMatcher::Kind;
   quillbay::EntryMatcher matcher;
-  std::optional<std::string_view> got = matcher.examine(line);
+  const quillbay::EntryMatcher::Verdict verdict = matcher.classify(line);
+  std::optional<std::string_view> got;
+  if (verdict.kind == Kind::Entry) got = verdict.name;
   std::optional<std::string_view> want = expected(line);
   if (got.has_value() != want.has_value()) std::abort();
   if (got) {
@@ -59,18 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got->data() != want->data() || got->size() != want->size()) std::abort();
     if (got->size() < 3 || got->size() > 12) std::abort();
   }
-  // classify finds the same entries, and tells the other marker lines apart by
-  // the upload test alone.
-  using Kind = quillbay::EntryMatcher::Kind;
-  const quillbay::EntryMatcher::Verdict verdict = matcher.classify(line);
+  // The other marker lines are told apart by the upload test alone.
   const Kind kind = !holds(line, 1, "      * File") ? Kind::Other
                     : want                          ? Kind::Entry
                     : uploaded(line)                ? Kind::Upload
                                                     : Kind::NearMiss;
   if (verdict.kind != kind) std::abort();
-  if (got && (verdict.name.data() != got->data() || verdict.name.size() != got->size())) {
-    std::abort();
-  }
   // The padded test gives the same verdict whatever lies behind the line, here
   // the bytes that would make a marker, an upload or an entry of it.
   constexpr std::size_t kAhead = quillbay::EntryMatcher::kLookAhead;
@@ -87,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // Nothing is kept between lines: the same line gives the same answer again.
-  if (matcher.examine(line) != got) std::abort();
+  const quillbay::EntryMatcher::Verdict again = matcher.classify(line);
+  if (again.kind != verdict.kind || again.name != verdict.name) std::abort();
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/Failure.h"
-#include "scan/PositionFile.h"
+#include "ledger/PositionFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain.starts_with("\xEF\xBB\xBF")) plain.remove_prefix(3);
     if (plain.ends_with('\x1a')) plain.remove_suffix(1);
     if (quillbay::PositionFile::format(contents) != plain) std::abort();
-    if (!contents.pendingReport && !contents.pendingLogs.empty()) std::abort();
+    if (!contents.pending() && !contents.pendingLogs.empty()) std::abort();
   } catch (const quillbay::Failure&) {
   }
   return 0;

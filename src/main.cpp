@@ -21,10 +21,10 @@
 #include "host/posix/PosixKeyWatch.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
+#include "ledger/Ledger.h"
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
-#include "run/LogPositions.h"
 #include "run/RunSequence.h"
 #include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   };
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, stop, std::cout, errors.stream());
+    CheckRun check(files, files, stop, std::cout, errors.stream());
     check.setIncremental(line.incremental());
     check.setClock(clock);
     check.setAccount(owner.description());
@@ -132,17 +132,16 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  // An incremental run holds QUILLBAY.DAT locked from before it reads
-  // QUILLBAY.POS until it ends, so that two of them never list the same
+  // An incremental run holds the board's directory locked from before it
+  // reads QUILLBAY.POS until it ends, so that two of them never list the same
   // downloads. Another run holding it too long, or a damaged QUILLBAY.POS, ends
   // the run before the terminal is set up.
-  std::unique_ptr<File> heldBoard;
+  PosixFileSystem lookup(stop, nullptr);
+  Ledger ledger(lookup, lookup);
   if (line.incremental()) {
-    PosixFileSystem files(stop, nullptr);
     std::string cause;
     try {
-      heldBoard = LogPositions::holdBoard(files);
-      cause = LogPositions::unreadable(files);
+      ledger.open();
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
@@ -177,7 +176,7 @@ int main(int argc, char** argv) {
   // terminal is restored when they would go to the terminal the screen is
   // drawn on, so that the screen does not draw over them.
   if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
-  RunSequence run(files, clock, stop, screen, errors.stream());
+  RunSequence run(files, ledger, clock, stop, screen, errors.stream());
   run.setIncremental(line.incremental());
   int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());

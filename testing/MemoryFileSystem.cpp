@@ -299,4 +299,28 @@ std::vector<std::string> MemoryFileSystem::currentDirectory(char drive) {
   return currentDirectory_;
 }
 
+namespace {
+
+class MemoryHold : public BoardDirectory::Hold {};
+
+}  // namespace
+
+std::unique_ptr<BoardDirectory::Hold> MemoryFileSystem::hold() {
+  record_.push_back("hold board");
+  return std::make_unique<MemoryHold>();
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identity(const DosName& name) {
+  const auto found = files_.find(keyFor(name));
+  if (found == files_.end()) return std::nullopt;
+  // As the files it hands out tell theirs.
+  return FileIdentity{
+      0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(found->second.get()))};
+}
+
+std::optional<std::uint64_t> MemoryFileSystem::freeBytes(const DosName& name) {
+  hostPath(name);
+  return freeBytes_;
+}
+
 }  // namespace quillbay

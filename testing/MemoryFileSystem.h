@@ -3,18 +3,21 @@
 // recorded so that tests can check what was opened, read and written.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/BoardDirectory.h"
 #include "host/FileSystem.h"
 
 namespace quillbay {
 
-class MemoryFileSystem : public FileSystem {
+class MemoryFileSystem : public FileSystem, public BoardDirectory {
  public:
   // The current directory of drive C:, as host parts; {"board"} stands for /board.
   explicit MemoryFileSystem(std::vector<std::string> currentDirectory = {"board"});
@@ -57,6 +60,15 @@ class MemoryFileSystem : public FileSystem {
   char currentDrive() override { return 'C'; }
   std::vector<std::string> currentDirectory(char drive) override;
 
+  // Recorded as "hold board"; no other process holds the board here.
+  std::unique_ptr<Hold> hold() override;
+  // That of the file's bytes, as the files handed out tell it: setFile makes
+  // another file.
+  std::optional<FileIdentity> identity(const DosName& name) override;
+  // What setFreeBytes set; nothing at first.
+  std::optional<std::uint64_t> freeBytes(const DosName& name) override;
+  void setFreeBytes(std::optional<std::uint64_t> bytes) { freeBytes_ = bytes; }
+
  private:
   friend class MemoryReplacementFile;
   std::string keyFor(const DosName& name) const;
@@ -71,6 +83,7 @@ class MemoryFileSystem : public FileSystem {
   std::mutex recordLock_;
   std::shared_ptr<int> openCount_;
   int replacements_ = 0;
+  std::optional<std::uint64_t> freeBytes_;
 };
 
 }  // namespace quillbay

@@ -60,6 +60,8 @@ class ReportWriter : public DownloadSink {
   void finish(std::uint64_t downloadTotal, std::string_view time12);
   // Writes out the finished report and puts it in place of the earlier one.
   void commit();
+  // The report's file, for the ledger that puts it in place.
+  TextWriter& file() { return writer_; }
   // Throws an uncommitted report away, leaving the earlier one as it was; does
   // nothing when no report is open.
   void close();

@@ -29,20 +29,12 @@ std::string counted(std::uint64_t n, const char* thing) {
 
 }  // namespace
 
-void CheckRun::setIncremental(bool incremental) {
-  if (incremental) {
-    positions_ = std::make_unique<LogPositions>(files_);
-  } else {
-    positions_.reset();
-  }
-}
-
 int CheckRun::run() {
   try {
-    if (positions_) {
+    if (incremental_) {
       // A damaged QUILLBAY.POS stops a run before it reads anything.
       try {
-        positions_->load();
+        ledger_.open(Ledger::Use::Look);
       } catch (const Failure& failure) {
         warn(FailureCause::line(failure));
         return 2;
@@ -89,7 +81,14 @@ void CheckRun::steps() {
   const LogWalk walk(extensions);
   currentExtension_ = walk.slots().front().extension;
   checkReport(reportBase, walk);
-  if (positions_) positions_->settle(NameRules::canonical(reportName_, files_, "create"));
+  if (incremental_) {
+    reportOutput_ = std::make_unique<ReplacedOutput>(
+        "report", unwritten_, NameRules::canonical(reportName_, files_, "create"), files_,
+        ledger_.board());
+    ledger_.add(*reportOutput_);
+    ledger_.settle();
+    positions_ = &ledger_.positions();
+  }
 
   // The names go to their warnings and, with a clock, to a report written
   // into nothing: the log's counts are all the check tells of them.

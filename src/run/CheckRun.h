@@ -15,29 +15,39 @@
 #include <string_view>
 #include <utility>
 
+#include "host/BoardDirectory.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "ledger/Ledger.h"
+#include "ledger/ReplacedOutput.h"
 #include "run/LineEndWarning.h"
-#include "run/LogPositions.h"
 #include "run/RunPhase.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
+#include "textio/TextWriter.h"
 
 namespace quillbay {
 
 class CheckRun {
  public:
-  // files, stop, out and errors must outlive the check.
-  CheckRun(FileSystem& files, StopFlag& stop, std::ostream& out, std::ostream& errors)
-      : files_(files), stop_(stop), out_(out), errors_(errors), lineEnds_(files) {}
+  // files, board, stop, out and errors must outlive the check.
+  CheckRun(FileSystem& files, BoardDirectory& board, StopFlag& stop, std::ostream& out,
+           std::ostream& errors)
+      : files_(files),
+        stop_(stop),
+        out_(out),
+        errors_(errors),
+        lineEnds_(files),
+        ledger_(files, board),
+        unwritten_(files) {}
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
-  void setIncremental(bool incremental);
+  void setIncremental(bool incremental) { incremental_ = incremental; }
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
   // first line says so. The caller makes the check's trials as that account.
   void setAccount(std::string account) { account_ = std::move(account); }
@@ -89,7 +99,11 @@ class CheckRun {
   std::string item_;  // what is being checked, for the line of its failure
   std::string reportName_;
   std::string currentExtension_;
-  std::unique_ptr<LogPositions> positions_;  // set for an incremental check
+  bool incremental_ = false;
+  Ledger ledger_;
+  TextWriter unwritten_;  // the report's file, never opened: the check only looks
+  std::unique_ptr<ReplacedOutput> reportOutput_;
+  LogPositions* positions_ = nullptr;  // set for an incremental check
   Clock* clock_ = nullptr;
   RunStats stats_;
   std::string account_;  // empty: not told

@@ -37,7 +37,6 @@ struct RunContext {
   std::string ReportBase;
   std::array<std::string, LogWalk::kSlots> ExtensionList;  // slot k is ExtensionList[k - 1]
   std::string CurrentExtension;
-  int listPosition = 1;
   std::uint64_t DownloadTotal = 0;
   std::string Time12;
   quillbay::RunPhase RunPhase = quillbay::RunPhase::Startup;

@@ -25,8 +25,8 @@ void ignoringFailure(Step step) {
 
 }  // namespace
 
-RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
-                         std::ostream& errors)
+RunSequence::RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFlag& stop,
+                         Screen& screen, std::ostream& errors)
     : files_(files),
       screen_(screen),
       errors_(errors),
@@ -38,15 +38,8 @@ RunSequence::RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen
       log_(files, stop, context_.logLine, downloads_.sink()),
       predecessor_(files, stop, context_.logLine, downloads_.sink()),
       errorLog_(files, clockText_, screen),
-      lineEnds_(files) {}
-
-void RunSequence::setIncremental(bool incremental) {
-  if (incremental) {
-    positions_ = std::make_unique<LogPositions>(files_);
-  } else {
-    positions_.reset();
-  }
-}
+      lineEnds_(files),
+      ledger_(ledger) {}
 
 int RunSequence::run() {
   const int status = runSteps();
@@ -62,10 +55,13 @@ int RunSequence::runSteps() {
     // The earlier report stays; no route, no error line.
     noteOpenLog();
     closeQuietly();
+    ledger_.abandon();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
     noteOpenLog();
-    return routeFailure(failure);
+    const int status = routeFailure(failure);
+    ledger_.abandon();
+    return status;
   }
 }
 
@@ -126,7 +122,7 @@ void RunSequence::say(const std::string& line) {
 
 void RunSequence::steps() {
   // A damaged QUILLBAY.POS stops the run before anything is read or painted.
-  if (positions_) positions_->load();
+  if (incremental_ && !ledger_.incremental()) ledger_.open();
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
@@ -156,18 +152,19 @@ void RunSequence::steps() {
       NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
   stats_.reportDosName = reportName.text();
   ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
-  if (positions_) positions_->settle(reportName);
+  reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
+                                                   ledger_.board());
+  ledger_.add(*reportOutput_);
+  ledger_.settle();
+  if (ledger_.incremental()) positions_ = &ledger_.positions();
   scanLogs(walk);
 
   report_.finish(context_.DownloadTotal, context_.Time12);
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  if (positions_) {
-    warn(positions_->commit(report_, reportName));
-  } else {
-    report_.commit();
-  }
+  for (const std::string& warning : ledger_.commit())
+    warn(std::string(RunWarning::kPrefix) + warning);
   stats_.reportBytes = report_.bytesWritten();
   closeOpenFiles();
 
@@ -179,7 +176,6 @@ void RunSequence::scanLogs(const LogWalk& walk) {
   if (positions_) positions_->setListed(walk.listedNames());
   // After the last slot the run closes the report as after any last log.
   for (const LogWalk::Slot& slot : walk.slots()) {
-    context_.listPosition = slot.position;
     context_.CurrentExtension = slot.extension;
     const bool there = openLog(slot);
     logNoted_ = false;

@@ -14,11 +14,12 @@
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
+#include "ledger/Ledger.h"
+#include "ledger/ReplacedOutput.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
-#include "run/LogPositions.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunStats.h"
@@ -34,10 +35,11 @@ class RunSequence {
   static constexpr int kRouted = 1;    // an error route wrote its two lines to QUILLBAY.ERR
   static constexpr int kUnrouted = 2;  // a failure with no route, or inside the route
 
-  // files, clock, stop, screen and errors must outlive the run. errors receives
+  // files, ledger, clock, stop, screen and errors must outlive the run. The
+  // report is put in place by the ledger's commit. errors receives
   // one line per message, control bytes escaped: the cause of a routed failure,
   // the report of a failure that could not be routed.
-  RunSequence(FileSystem& files, Clock& clock, StopFlag& stop, Screen& screen,
+  RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFlag& stop, Screen& screen,
               std::ostream& errors);
   RunSequence(const RunSequence&) = delete;
   RunSequence& operator=(const RunSequence&) = delete;
@@ -48,8 +50,9 @@ class RunSequence {
   int run();
 
   // With incremental on, the run lists only what the logs gained since the
-  // last incremental run and records where it stopped in QUILLBAY.POS.
-  void setIncremental(bool incremental);
+  // last incremental run and records where it stopped in QUILLBAY.POS; the
+  // ledger is opened first, unless the caller opened it.
+  void setIncremental(bool incremental) { incremental_ = incremental; }
 
   const RunContext& context() const { return context_; }
   // What the run read and wrote so far; the status and seconds are the caller's.
@@ -86,7 +89,10 @@ class RunSequence {
   ActivityLog predecessor_;  // a file a rotation made of log_, read before it
   ErrorLog errorLog_;
   LineEndWarning lineEnds_;
-  std::unique_ptr<LogPositions> positions_;  // set for an incremental run
+  Ledger& ledger_;
+  bool incremental_ = false;
+  std::unique_ptr<ReplacedOutput> reportOutput_;
+  LogPositions* positions_ = nullptr;  // set for an incremental run
   RunStats stats_;
   bool logNoted_ = false;
 };

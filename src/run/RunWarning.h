@@ -13,7 +13,7 @@
 
 #include "config/ConfigFile.h"
 #include "host/FileSystem.h"
-#include "run/LogPositions.h"
+#include "ledger/LogPositions.h"
 #include "run/NameWarnings.h"
 
 namespace quillbay {

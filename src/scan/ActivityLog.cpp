@@ -16,12 +16,11 @@ ActivityLog::ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress,
 
 ActivityLog::~ActivityLog() = default;
 
-void ActivityLog::open(std::string_view extension) { open(extension, Part{}); }
-
-void ActivityLog::open(std::string_view extension, const Part& part) {
+void ActivityLog::open(std::string_view extension) {
   name_ = fileName(extension);
-  reader_.open(name_, part.from, part.limit);
-  restart(part);
+  const Part whole;
+  reader_.open(name_, whole.from, whole.limit);
+  restart(whole);
 }
 
 void ActivityLog::open(const DosName& file, std::string_view name, const Part& part) {

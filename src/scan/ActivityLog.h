@@ -56,9 +56,7 @@ class ActivityLog : private ParallelScan::Tally {
   // How a large log is read (ParallelScan::forMachine() unless set).
   void readLargeLogs(const ParallelScan::Shape& shape) { shape_ = shape; }
 
-  // Opens the log of extension for the part given; the counts start again.
-  void open(std::string_view extension, const Part& part);
-  // Opens the whole log of extension.
+  // Opens the whole log of extension; the counts start again.
   void open(std::string_view extension);
   // Opens another file of the log for the part given (one a rotation made of
   // it, which no DOS name names); the progress shows name.

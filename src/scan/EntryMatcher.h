@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 namespace quillbay {
@@ -23,15 +22,9 @@ class EntryMatcher {
     std::string_view name;  // the downloaded file's name for an Entry, a view into the line
   };
 
-  // The downloaded file's name (a view into line) when the line is a download
-  // entry; nothing otherwise. Reads nothing beyond the line and keeps nothing.
-  std::optional<std::string_view> examine(std::string_view line) const {
-    const Verdict verdict = classify(line);
-    if (verdict.kind != Kind::Entry) return std::nullopt;
-    return verdict.name;
-  }
-  // What the line is: an entry with its name, an upload, a near miss, or a line
-  // without the marker. examine() finds the same entries.
+  // What the line is: an entry with its name (a view into line), an upload, a
+  // near miss, or a line without the marker. Reads nothing beyond the line and
+  // keeps nothing.
   Verdict classify(std::string_view line) const {
     // Most lines are turned away by their first eight bytes, the rest of the
     // lines without the marker by the next four, each read as one word.

@@ -16,7 +16,7 @@
 
 #include "host/FileSystem.h"
 #include "scan/ActivityLog.h"
-#include "scan/PositionFile.h"
+#include "scan/LogMark.h"
 
 namespace quillbay {
 

@@ -22,7 +22,6 @@ LogWalk::LogWalk(std::span<const std::string> extensionList) {
     if (std::find(listed_.begin(), listed_.end(), name) == listed_.end()) listed_.push_back(name);
     if (walking) slots_.push_back(Slot{position, stored, std::move(name)});
   }
-  end_ = slots_.size() == kSlots ? End::LastSlot : End::EmptySlot;
 }
 
 }  // namespace quillbay

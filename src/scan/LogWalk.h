@@ -20,24 +20,17 @@ class LogWalk {
     std::string name;       // the log's name as the system gives it, "ACTIVITY.001"
   };
 
-  enum class End {
-    EmptySlot,  // the slot after the last one visited is empty
-    LastSlot,   // the last slot was visited
-  };
-
   // extensionList holds at most kSlots slots; one missing counts as empty.
   explicit LogWalk(std::span<const std::string> extensionList);
 
   // The slots visited, in order; slot 1 always.
   const std::vector<Slot>& slots() const { return slots_; }
-  End end() const { return end_; }
   // The names of the logs the list names, visited or not: slot 1's and that of
   // every slot holding an extension, each once, in slot order.
   const std::vector<std::string>& listedNames() const { return listed_; }
 
  private:
   std::vector<Slot> slots_;
-  End end_ = End::EmptySlot;
   std::vector<std::string> listed_;
 };
 

@@ -10,7 +10,7 @@
 
 #include "host/File.h"
 #include "scan/ActivityLog.h"
-#include "scan/PositionFile.h"
+#include "scan/LogMark.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
@@ -31,7 +31,7 @@ class RecordedPart {
   // end, and the file's identity. Reads up to 8 KiB of it.
   static LogMark of(ActivityLog& log, const std::string& key, LogMark::Role role) {
     const std::uint64_t to = log.counts().to;
-    const std::uint64_t piece = std::min(PositionFile::kPiece, to);
+    const std::uint64_t piece = std::min(LogMark::kPiece, to);
     return {key, to, log.fingerprint(0, piece), log.fingerprint(to - piece, to), log.identity(),
             role};
   }
@@ -48,7 +48,7 @@ class RecordedPart {
   template <typename Source>
   static bool held(Source& source, const LogMark& mark) {
     if (source.size() < mark.length) return false;
-    const std::uint64_t piece = std::min(PositionFile::kPiece, mark.length);
+    const std::uint64_t piece = std::min(LogMark::kPiece, mark.length);
     return source.fingerprint(0, piece) == mark.head &&
            source.fingerprint(mark.length - piece, mark.length) == mark.tail;
   }

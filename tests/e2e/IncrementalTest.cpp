@@ -310,8 +310,10 @@ TEST_F(IncrementalTest, APositionFileIsBoundedAndReadPastWhatEditorsAdd) {
   EXPECT_EQ(listed(), std::vector<std::string>{"B.ZIP"});
 }
 
-// Another process holds QUILLBAY.DAT locked, as an incremental run does, until
-// it has appended what it is given to ACTIVITY.001 (or until it is killed).
+// Another process holds the board's directory locked, as an incremental run
+// does, until it has appended what it is given to ACTIVITY.001 (or until it is
+// killed). Once it holds the lock it rewrites QUILLBAY.DAT as `sed -i` does (a
+// new file renamed over it), which must not let a run in.
 class HeldBoardTest : public IncrementalTest {
  protected:
   void SetUp() override {
@@ -326,9 +328,12 @@ class HeldBoardTest : public IncrementalTest {
   // Returns once the lock is held.
   void hold(const std::string& seconds, const std::string& appended) {
     const std::string script =
-        "import fcntl, sys, time\n"
-        "board = open('QUILLBAY.DAT', 'rb')\n"
+        "import fcntl, os, sys, time\n"
+        "board = os.open('.', os.O_RDONLY)\n"
         "fcntl.flock(board, fcntl.LOCK_EX)\n"
+        "data = open('QUILLBAY.DAT', 'rb').read()\n"
+        "open('QUILLBAY.DAT.new', 'wb').write(data)\n"
+        "os.rename('QUILLBAY.DAT.new', 'QUILLBAY.DAT')\n"
         "open(sys.argv[1], 'w').close()\n"
         "time.sleep(float(sys.argv[2]))\n"
         "open('ACTIVITY.001', 'ab').write(sys.argv[3].encode())\n";

@@ -59,7 +59,7 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
     std::ostringstream out;
     std::ostringstream errors;
 
-    EXPECT_EQ(CheckRun(files, stop, out, errors).run(), c.status);
+    EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), c.status);
     const std::string told = out.str();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.last + "\n") << told;
@@ -79,7 +79,7 @@ TEST(CheckRunTest, FirstTellsAsWhomARunWouldWork) {
   StopFlag stop;
   std::ostringstream out;
   std::ostringstream errors;
-  CheckRun check(files, stop, out, errors);
+  CheckRun check(files, files, stop, out, errors);
   check.setAccount("user bbs (uid 1001, gid 1001)");
   EXPECT_EQ(check.run(), 1);
   EXPECT_TRUE(
@@ -124,7 +124,7 @@ TEST(CheckRunTest, TriesWhatARunWillWriteAndFailsWithTheReason) {
       FaultyFileSystem faulty(memory);
       std::ostringstream out;
       std::ostringstream errors;
-      ASSERT_EQ(CheckRun(faulty, stop, out, errors).run(), 0) << out.str();
+      ASSERT_EQ(CheckRun(faulty, memory, stop, out, errors).run(), 0) << out.str();
       for (std::size_t k = 0; k < faulty.log().size(); ++k) {
         if (faulty.log()[k].kind == c.kind && faulty.log()[k].name == c.name) refused = int(k) + 1;
       }
@@ -134,7 +134,7 @@ TEST(CheckRunTest, TriesWhatARunWillWriteAndFailsWithTheReason) {
     faulty.failAt(refused, FaultyFileSystem::Mode::FailOnce);
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(CheckRun(faulty, stop, out, errors).run(), 1);
+    EXPECT_EQ(CheckRun(faulty, memory, stop, out, errors).run(), 1);
     const std::string told = out.str();
     EXPECT_TRUE(told.ends_with(c.told)) << told;
     EXPECT_EQ(memory.fileNames(), namesBefore);
@@ -160,7 +160,7 @@ TEST(CheckRunTest, TellsAMissingReportFromOneTheHostRefuses) {
     StopFlag stop;
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(CheckRun(files, stop, out, errors).run(), c.directory ? 1 : 0);
+    EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), c.directory ? 1 : 0);
     EXPECT_NE(out.str().find(c.told + "\n"), std::string::npos) << out.str();
   }
 }
@@ -207,10 +207,11 @@ TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
     ScriptedKeys keys;
     Screen screen(display, clock, stop, keys);
     std::ostringstream runErrors;
-    EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), c.status);
+    Ledger ledger(board, board);
+    EXPECT_EQ(RunSequence(board, ledger, clock, stop, screen, runErrors).run(), c.status);
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(CheckRun(checked, stop, out, errors).run(), c.status);
+    EXPECT_EQ(CheckRun(checked, checked, stop, out, errors).run(), c.status);
     const std::string told = out.str();
     EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.told + "\n") << told;
 
@@ -314,7 +315,9 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
     ScriptedKeys keys;
     Screen screen(display, clock, stop, keys);
     std::ostringstream runErrors;
-    EXPECT_EQ(RunSequence(board, clock, stop, screen, runErrors).run(), RunSequence::kFinished);
+    Ledger ledger(board, board);
+    EXPECT_EQ(RunSequence(board, ledger, clock, stop, screen, runErrors).run(),
+              RunSequence::kFinished);
     EXPECT_EQ(runErrors.str(), c.warnings);
     ASSERT_TRUE(board.hasFile(c.report));
     if (c.log != sent) {
@@ -323,7 +326,7 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
     }
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(CheckRun(checked, stop, out, errors).run(), 0) << out.str();
+    EXPECT_EQ(CheckRun(checked, checked, stop, out, errors).run(), 0) << out.str();
     EXPECT_EQ(errors.str(), c.warnings);
   }
 }
@@ -336,7 +339,7 @@ TEST(CheckRunTest, StopSignalEndsTheCheck) {
   stop.raise(15);
   std::ostringstream out;
   std::ostringstream errors;
-  EXPECT_EQ(CheckRun(files, stop, out, errors).run(), 128 + 15);
+  EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), 128 + 15);
   EXPECT_EQ(files.openFiles(), 0);
 }
 
@@ -355,7 +358,7 @@ TEST(CheckRunTest, StopSignalWhileQuillbayPosIsOpenedEndsTheCheck) {
   StopFlag stop;
   std::ostringstream out;
   std::ostringstream errors;
-  CheckRun check(faulty, stop, out, errors);
+  CheckRun check(faulty, files, stop, out, errors);
   check.setIncremental(true);
   EXPECT_EQ(check.run(), 128 + 15);
   EXPECT_EQ(errors.str(), "");
@@ -376,7 +379,7 @@ TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
   StopFlag stop;
   std::ostringstream out;
   std::ostringstream errors;
-  CheckRun check(files, stop, out, errors);
+  CheckRun check(files, files, stop, out, errors);
   check.setClock(clock);
   ASSERT_EQ(check.run(), 0) << out.str();
   const RunStats foreseen = check.stats();
@@ -387,7 +390,8 @@ TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
   RecordingScreenOutput display;
   ScriptedKeys keys;
   Screen screen(display, clock, stop, keys);
-  RunSequence run(files, clock, stop, screen, errors);
+  Ledger ledger(files, files);
+  RunSequence run(files, ledger, clock, stop, screen, errors);
   ASSERT_EQ(run.run(), 0);
   const RunStats& done = run.stats();
   EXPECT_EQ(foreseen.reportBytes, files.file("DAILYDL.BBS").size());

@@ -3,6 +3,7 @@
 // route of the phase in force, exactly two new lines in QUILLBAY.ERR, the
 // configuration and the logs untouched, the earlier report exactly as it was
 // (or still absent), no new file but QUILLBAY.ERR, and no file left open.
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,8 @@ Outcome runBoard(const std::map<std::string, std::string>& files, int k, Mode mo
   Screen screen(display, clock, stop, keys);
   std::ostringstream errors;
   {
-    RunSequence sequence(faulty, clock, stop, screen, errors);
+    Ledger ledger(faulty, memory);
+    RunSequence sequence(faulty, ledger, clock, stop, screen, errors);
     watched = &sequence;
     EXPECT_NO_THROW(outcome.status = sequence.run());
   }

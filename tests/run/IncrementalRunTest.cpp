@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultyFileSystem.h"
@@ -38,7 +39,8 @@ class IncrementalRunTest : public ::testing::Test {
   int run(bool incremental, FileSystem& through) {
     ScriptedKeys keys;
     Screen screen(display, clock, stop, keys);
-    RunSequence sequence(through, clock, stop, screen, errors);
+    Ledger ledger(through, files);
+    RunSequence sequence(through, ledger, clock, stop, screen, errors);
     sequence.setIncremental(incremental);
     const int status = sequence.run();
     stats = sequence.stats();
@@ -225,10 +227,67 @@ TEST_F(IncrementalRunTest, ADamagedPositionFileStopsTheRunBeforeAnythingIsReadOr
             "quillbay: cannot read C:\\board\\QUILLBAY.POS: /board/QUILLBAY.POS: line 1 is "
             "damaged (fields out of order); deleting QUILLBAY.POS starts afresh: every log is "
             "then read from its start\n");
-  EXPECT_EQ(files.record().size(), before + 4);  // QUILLBAY.POS opened, read to its end, closed
+  // Nothing but QUILLBAY.POS was opened.
+  for (std::size_t i = before; i < files.record().size(); ++i) {
+    const std::string& call = files.record()[i];
+    if (call.starts_with("open")) {
+      EXPECT_TRUE(call.ends_with("\\QUILLBAY.POS")) << call;
+    }
+  }
   EXPECT_EQ(display.changedCalls() + display.presentCalls(), 0);
   EXPECT_FALSE(files.hasFile("DAILYDL.BBS"));
   EXPECT_FALSE(files.hasFile("QUILLBAY.ERR"));
+}
+
+// Two nights may write byte-identical reports (the same names in the same
+// minute): a night whose report does not get in place, failed or killed, must
+// leave the positions where they were, although the report in place has the
+// bytes its pending lines describe.
+TEST_F(IncrementalRunTest, ANightWhoseIdenticalReportDidNotGetInPlaceKeepsItsDownloads) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "failed");
+    files.setFile("ACTIVITY.001", entry("A.ZIP"));
+    files.setFile("QUILLBAY.POS", "");
+    ASSERT_EQ(run(), 0);
+    append("ACTIVITY.001", entry("A.ZIP"));
+    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(listed(), std::vector<std::string>{"A.ZIP"});
+    const std::string secondNight = files.file("DAILYDL.BBS");
+    const std::string before = files.file("QUILLBAY.POS");
+    append("ACTIVITY.001", entry("A.ZIP"));
+    // The third night lists the same name at the same minute: the same bytes.
+    FaultyFileSystem faulty(files);
+    faulty.beforeEach([&](const FaultyFileSystem::Operation& op) {
+      if (op.kind == FaultyFileSystem::Kind::Commit && op.name.ends_with("DAILYDL.BBS") && killed) {
+        throw Killed{};
+      }
+    });
+    int commit = 0;
+    if (!killed) {
+      FaultyFileSystem counting(files);
+      ASSERT_EQ(run(true, counting), 0);
+      files.setFile("DAILYDL.BBS", secondNight);
+      files.setFile("QUILLBAY.POS", before);
+      for (int k = 1; k <= counting.operations(); ++k) {
+        const FaultyFileSystem::Operation& op = counting.log()[k - 1];
+        if (op.kind == FaultyFileSystem::Kind::Commit && op.name.ends_with("DAILYDL.BBS"))
+          commit = k;
+      }
+      ASSERT_GT(commit, 0);
+      faulty.failAt(commit, FaultyFileSystem::Mode::FailOnce);
+      EXPECT_EQ(run(true, faulty), 1);
+      EXPECT_EQ(files.file("QUILLBAY.POS"), before);
+    } else {
+      EXPECT_THROW(run(true, faulty), Killed);
+    }
+    EXPECT_EQ(files.file("DAILYDL.BBS"), secondNight);
+    // The next night lists the third night's download before its own.
+    append("ACTIVITY.001", entry("B.ZIP"));
+    ASSERT_EQ(run(), 0) << errors.str();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"A.ZIP", "B.ZIP"}));
+    files.setFile("QUILLBAY.POS", "");
+    files.setFile("ACTIVITY.001", "");
+  }
 }
 
 // Kills the second of three incremental runs before each file operation from

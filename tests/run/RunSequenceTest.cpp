@@ -1,3 +1,4 @@
+#include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "testing/MemoryFileSystem.h"
 #include "testing/RecordingScreenOutput.h"
 #include "testing/RecordingTerminalSink.h"
+#include "testing/RoleFileSystem.h"
 #include "testing/ScriptedKeys.h"
 #include "testing/SignallingScreenOutput.h"
 #include "testing/TerminalModel.h"
@@ -42,25 +44,13 @@ std::string download(const std::string& name) { return "      * File [" + name +
 
 // A disk with room for only so many bytes of new files (the report): a write
 // beyond them hands over what fits and is refused, as on a full disk.
-class SmallDisk : public FileSystem {
+class SmallDisk : public FileReplacing {
  public:
-  SmallDisk(FileSystem& inner, std::size_t room) : inner_(inner), room_(room) {}
-  std::unique_ptr<File> openRead(const DosName& name) override { return inner_.openRead(name); }
+  SmallDisk(FileReplacing& inner, std::size_t room) : inner_(inner), room_(room) {}
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override {
     return std::make_unique<Replacement>(inner_.createReplacement(name), room_);
   }
   void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
-  std::unique_ptr<File> openReadWrite(const DosName& name) override {
-    return inner_.openReadWrite(name);
-  }
-  std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
-  std::string hostPath(const DosName& name) override { return inner_.hostPath(name); }
-  bool sameFile(const DosName& a, const DosName& b) override { return inner_.sameFile(a, b); }
-  std::vector<DosName> relatives(const DosName& name) override { return inner_.relatives(name); }
-  char currentDrive() override { return inner_.currentDrive(); }
-  std::vector<std::string> currentDirectory(char drive) override {
-    return inner_.currentDirectory(drive);
-  }
 
  private:
   class Replacement : public ReplacementFile {
@@ -88,7 +78,7 @@ class SmallDisk : public FileSystem {
     std::size_t room_;
   };
 
-  FileSystem& inner_;
+  FileReplacing& inner_;
   std::size_t room_;
 };
 
@@ -98,7 +88,8 @@ class RunSequenceTest : public ::testing::Test {
 
   int run() {
     Screen screen(display, clock, stop, *keys);
-    RunSequence sequence(*fs, clock, stop, screen, errors);
+    Ledger ledger(*fs, *fs);
+    RunSequence sequence(*fs, ledger, clock, stop, screen, errors);
     int status = sequence.run();
     finalRow = screen.cursorRow();
     finalColumn = screen.cursorColumn();
@@ -329,7 +320,8 @@ TEST_F(RunSequenceTest, OnSlowFilesTheTerminalShowsEveryChangeBeforeEachWait) {
     ++waits;
     clock.advanceMicros(1'500'000);
   });
-  EXPECT_EQ(RunSequence(slow, clock, stop, screen, errors).run(), RunSequence::kFinished);
+  Ledger ledger(slow, *fs);
+  EXPECT_EQ(RunSequence(slow, ledger, clock, stop, screen, errors).run(), RunSequence::kFinished);
   EXPECT_GT(waits, 10);
   EXPECT_TRUE(late.empty()) << late.size() << " waits began with changes held back; the first:\n"
                             << late.front();
@@ -378,7 +370,8 @@ TEST_F(RunSequenceTest, SignalStopsTheRunAndKeepsTheEarlierReport) {
   // Stop during the scan of the log, once some name rows have been written.
   SignallingScreenOutput signalling(stop, 15, 400);
   Screen screen(signalling, clock, stop, *keys);
-  RunSequence sequence(*fs, clock, stop, screen, errors);
+  Ledger ledger(*fs, *fs);
+  RunSequence sequence(*fs, ledger, clock, stop, screen, errors);
   EXPECT_EQ(sequence.run(), 128 + 15);
   EXPECT_EQ(fs->openFiles(), 0);
   EXPECT_FALSE(fs->hasFile("QUILLBAY.ERR"));
@@ -407,9 +400,12 @@ TEST_F(RunSequenceTest, AFullDiskIsMetWhileTheLogThatFilledTheBlockIsCurrent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     fs->setFile("QUILLBAY.ERR", "");
-    SmallDisk disk(*fs, c.room);
+    SmallDisk small(*fs, c.room);
+    RoleFileSystem disk(*fs);
+    disk.setReplacing(small);
     Screen screen(display, clock, stop, *keys);
-    EXPECT_EQ(RunSequence(disk, clock, stop, screen, errors).run(), RunSequence::kRouted);
+    Ledger ledger(disk, *fs);
+    EXPECT_EQ(RunSequence(disk, ledger, clock, stop, screen, errors).run(), RunSequence::kRouted);
     EXPECT_EQ(errFile(),
               errorLines(std::string("QUILLBAY could not find ACTIVITY.") + c.extension));
     EXPECT_EQ(fs->file("DAILYDL.BBS"), "older report");

@@ -320,7 +320,8 @@ TEST_F(ActivityLogTest, APartOfTheLogIsReadAndCountedByKind) {
     report.close();
     report.open(reportBase);
     files.setFile("ACTIVITY.001", c.bytes);
-    log.open("001", c.part);
+    log.open("001");
+    log.startAt(c.part);
     log.scan();
     log.close();
     EXPECT_EQ(waitingNames(), c.names);

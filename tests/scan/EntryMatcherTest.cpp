@@ -68,7 +68,6 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
     const std::string line = blanks(c.line);
     SCOPED_TRACE(line);
     ASSERT_EQ(line.size(), c.length);
-    const std::optional<std::string_view> name = matcher.examine(line);
     const EntryMatcher::Verdict verdict = matcher.classify(line);
     EXPECT_EQ("-EUN"[static_cast<int>(verdict.kind)], c.kind);
     // The padded test reads a fixed stretch whatever the length. Behind the
@@ -83,10 +82,9 @@ TEST_F(EntryMatcherTest, RecognisesEntriesByFixedPositions) {
       EXPECT_EQ(fromPadded.name, verdict.name);
     }
     if (c.name == nullptr) {
-      EXPECT_FALSE(name.has_value()) << "got " << *name;
+      EXPECT_NE(verdict.kind, EntryMatcher::Kind::Entry) << "got " << verdict.name;
     } else {
-      ASSERT_TRUE(name.has_value());
-      EXPECT_EQ(*name, c.name);
+      EXPECT_EQ(verdict.kind, EntryMatcher::Kind::Entry);
       EXPECT_EQ(verdict.name, c.name);
     }
   }
@@ -97,10 +95,10 @@ TEST_F(EntryMatcherTest, NameIsAViewIntoTheLineAndNothingBeyondItIsRead) {
   // it an upload; the matcher must not look past the line's own 24 bytes.
   const std::string buffer = blanks("______*_File_[GAMES.ZIP]_UPLOADED_xxxx");
   const std::string_view line(buffer.data(), 24);
-  const std::optional<std::string_view> name = matcher.examine(line);
-  ASSERT_TRUE(name.has_value());
-  EXPECT_EQ(*name, "GAMES.ZIP");
-  EXPECT_EQ(name->data(), buffer.data() + 14);
+  const EntryMatcher::Verdict verdict = matcher.classify(line);
+  ASSERT_EQ(verdict.kind, EntryMatcher::Kind::Entry);
+  EXPECT_EQ(verdict.name, "GAMES.ZIP");
+  EXPECT_EQ(verdict.name.data(), buffer.data() + 14);
 }
 
 }  // namespace

@@ -16,23 +16,20 @@ TEST(LogWalkTest, VisitsSlotOneThenEachSlotUpToTheNextEmptyOneOrTheLast) {
     const char* what;
     std::vector<std::string> list;
     std::vector<std::string> visited;  // the extensions, in order
-    LogWalk::End end;
     std::vector<std::string> listed;
   } cases[] = {
-      {"nothing read", {}, {""}, LogWalk::End::EmptySlot, {"ACTIVITY."}},
+      {"nothing read", {}, {""}, {"ACTIVITY."}},
       {"slot 1 empty, then a gap",
        {"", "B", "", "C"},
        {"", "B"},
-       LogWalk::End::EmptySlot,
        {"ACTIVITY.", "ACTIVITY.B", "ACTIVITY.C"}},
-      {"one", {"001"}, {"001"}, LogWalk::End::EmptySlot, {"ACTIVITY.001"}},
+      {"one", {"001"}, {"001"}, {"ACTIVITY.001"}},
       {"a repeat, then a gap",
        {"A", "B", "A", "", "C"},
        {"A", "B", "A"},
-       LogWalk::End::EmptySlot,
        {"ACTIVITY.A", "ACTIVITY.B", "ACTIVITY.C"}},
-      {"24 slots", fullButOne, fullButOne, LogWalk::End::EmptySlot, {}},
-      {"25 slots", full, full, LogWalk::End::LastSlot, {}},
+      {"24 slots", fullButOne, fullButOne, {}},
+      {"25 slots", full, full, {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -45,7 +42,6 @@ TEST(LogWalkTest, VisitsSlotOneThenEachSlotUpToTheNextEmptyOneOrTheLast) {
       visited.push_back(slot.extension);
     }
     EXPECT_EQ(visited, c.visited);
-    EXPECT_EQ(walk.end(), c.end);
     if (c.listed.empty()) {
       for (const std::string& extension : c.visited) c.listed.push_back("ACTIVITY." + extension);
     }

@@ -81,7 +81,8 @@ Outcome scan(const std::string& log, const ActivityLog::Part& part,
   rig->report.open(rig->reportBase);
   Outcome outcome;
   try {
-    activity.open("001", part);
+    activity.open("001");
+    activity.startAt(part);
     activity.scan();
   } catch (const std::exception& failure) {
     outcome.failure = failure.what();
@@ -209,7 +210,8 @@ TEST(ParallelScanTest, ALargeLogIsReadInBlocksOnlyFromTheSizeOfTheShape) {
   ActivityLog activity(rig->files, rig->stop, progress, rig->report);
   activity.readLargeLogs(shape);
   rig->report.open(rig->reportBase);
-  activity.open("001", ActivityLog::Part{1, std::numeric_limits<std::uint64_t>::max(), false});
+  activity.open("001");
+  activity.startAt(ActivityLog::Part{1, std::numeric_limits<std::uint64_t>::max(), false});
   activity.scan();
   activity.open("001");
   activity.scan();

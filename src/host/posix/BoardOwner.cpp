@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "host/Failure.h"
+#include "host/posix/Descriptor.h"
 #include "host/posix/FoldedName.h"
+#include "host/posix/HostCall.h"
 #include "host/posix/WriteAccess.h"
 
 namespace quillbay {
@@ -43,27 +44,6 @@ std::vector<gid_t> groupsOf(const std::string& name, gid_t gid) {
   }
 }
 
-// An owned descriptor, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 const std::string kConfig = "QUILLBAY.DAT";
 // The way out of a refusal that every refusal gives.
 const std::string kWaysOut = ", or give the board to the account that should run it";
@@ -71,11 +51,7 @@ const std::string kWaysOut = ", or give the board to the account that should run
 // A directory to change to, held without the right to read it, as chdir needs
 // none.
 int openDirectory(int from, const char* name) {
-  int fd;
-  do {
-    fd = ::openat(from, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return HostCall::openAt(from, name, O_PATH | O_DIRECTORY);
 }
 
 // The name under which the host tells the attributes of the entry of the

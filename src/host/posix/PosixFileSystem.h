@@ -1,30 +1,31 @@
 // PosixFileSystem is the real FileSystem: it maps canonical DOS names onto the
 // POSIX tree. Drive C: is the host's root directory and its current directory is
 // the process's working directory; every part a name adds is looked up in its
-// directory without regard to the case of ASCII letters.
+// directory without regard to the case of ASCII letters. Its parts: PosixPlace
+// finds where a name lives, PosixFile is an open file, PosixReplacementFile a
+// new file that replaces another, PosixWaits bounds the waits on locks and
+// leases, and FileAttributes carries a file's owner, mode and ACL over.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/BoardDirectory.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "host/WaitNotice.h"
+#include "host/posix/PosixWaits.h"
 
 namespace quillbay {
 
-class PosixFileSystem : public FileSystem {
+class PosixFileSystem : public FileSystem, public BoardDirectory {
  public:
   // How long an open waits for what another process holds.
-  struct Waits {
-    // The lock of a file opened for appending (QUILLBAY.ERR).
-    std::chrono::milliseconds lock{10000};
-    // A lease on the file (a sharing server's oplock) to be broken; negative:
-    // the system's lease-break time (/proc/sys/fs/lease-break-time).
-    std::chrono::milliseconds lease{-1};
-  };
+  using Waits = WaitLimits;
 
   PosixFileSystem() = default;
   // stop ends every wait within a hundredth of a second of a stop signal (the
@@ -36,7 +37,7 @@ class PosixFileSystem : public FileSystem {
   // cache serves at once, straight on through a file). Both must outlive the files
   // handed out; notice may be null.
   PosixFileSystem(StopFlag& stop, WaitNotice* notice, Waits waits)
-      : notice_(notice), stop_(&stop), waits_(waits) {}
+      : notice_(notice), stop_(&stop), waits_(&stop, notice, waits) {}
   PosixFileSystem(StopFlag& stop, WaitNotice* notice) : PosixFileSystem(stop, notice, Waits{}) {}
 
   // Each open raises a Failure naming the file and the host's reason when the
@@ -73,6 +74,16 @@ class PosixFileSystem : public FileSystem {
   // raises as they do when the drive or a directory along the way is missing.
   std::string hostPath(const DosName& name) override;
 
+  // The lock is a flock on a descriptor of the working directory itself,
+  // waited for as openReadWrite waits for a file's.
+  std::unique_ptr<Hold> hold() override;
+  // Device and inode of what stands under the name itself: a link is not
+  // followed.
+  std::optional<FileIdentity> identity(const DosName& name) override;
+  // What statvfs gives for the name's directory: the blocks available to the
+  // runner (root may also take the reserved ones).
+  std::optional<std::uint64_t> freeBytes(const DosName& name) override;
+
   char currentDrive() override { return 'C'; }
   // The working directory's parts as the host spells them; raises for any drive
   // but C: and when the working directory cannot be read.
@@ -83,23 +94,9 @@ class PosixFileSystem : public FileSystem {
   // as that is found; raises a Failure for "open <name>" as the opens do.
   std::unique_ptr<File> openFile(const DosName& name, int flags, bool mayCreate, std::string& path);
 
-  // Calls attempt until it returns true, a hundredth of a second apart, the
-  // stop flag checked around each pause; raises a Failure for what and path,
-  // held saying why, once limit has passed.
-  template <typename Attempt>
-  void waitFor(std::chrono::milliseconds limit, const char* held, const std::string& what,
-               const std::string& path, Attempt attempt);
-  // Opens the entry, waiting while a lease on it is being broken.
-  int openWaiting(int directory, const std::string& entry, int flags, const std::string& what,
-                  const std::string& path);
-  // Takes an exclusive lock on a file this opened, waiting while another
-  // process holds one; goes on without a lock where the file system refuses
-  // locks. Raises a Failure for what and path when the lock is not had in time.
-  void lockWaiting(File& file, const std::string& what, const std::string& path);
-
   WaitNotice* notice_ = nullptr;
   StopFlag* stop_ = nullptr;
-  Waits waits_;
+  PosixWaits waits_{nullptr, nullptr, Waits{}};
 };
 
 }  // namespace quillbay

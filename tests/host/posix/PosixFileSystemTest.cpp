@@ -366,6 +366,31 @@ TEST_F(PosixFileSystemTest, SameFileComparesTheFilesTheNamesReach) {
   EXPECT_FALSE(files.sameFile(name({"NOPE", "X"}), name({"NOPE", "X"})));
 }
 
+// What a rotation made of a log: the regular files beside it whose names begin
+// with its own, letters in either case; each opens as the file it names, with
+// an identity that a rename keeps.
+TEST_F(PosixFileSystemTest, RelativesAreTheRegularFilesNamedAfterALog) {
+  for (const char* entry : {"activity.001", "ACTIVITY.001.1", "activity.001-20270104",
+                            "ACTIVITY.0011", "ACTIVITY.002", "ACTIVITY.00", "xACTIVITY.001"}) {
+    put(std::string("board/") + entry, entry);
+  }
+  fs::create_directory(host("board/ACTIVITY.001.d"));
+  fs::create_symlink(host("board/ACTIVITY.002"), host("board/ACTIVITY.001.link"));
+  std::vector<std::string> found;
+  for (const DosName& relative : files.relatives(name({"BOARD", "ACTIVITY.001"}))) {
+    found.push_back(relative.parts.back());
+    EXPECT_EQ(readAll(*files.openRead(relative)), found.back());
+  }
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"ACTIVITY.001.1", "ACTIVITY.0011", "activity.001-20270104"}));
+  EXPECT_TRUE(files.relatives(name({"NOPE", "ACTIVITY.001"})).empty());
+
+  const FileIdentity before = files.openRead(name({"BOARD", "ACTIVITY.001"}))->identity();
+  fs::rename(host("board/activity.001"), host("board/activity.001.2"));
+  EXPECT_EQ(files.openRead(name({"BOARD", "activity.001.2"}))->identity(), before);
+  EXPECT_FALSE(files.openRead(name({"BOARD", "ACTIVITY.002"}))->identity() == before);
+}
+
 TEST_F(PosixFileSystemTest, ReadAheadDeliversTheFileBytesForAnyReadSize) {
   // Larger than two read-aheads, with a pattern that does not repeat every 256 bytes.
   std::string bytes(600 * 1024 + 77, '\0');

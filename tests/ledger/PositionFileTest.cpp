@@ -1,4 +1,4 @@
-#include "scan/PositionFile.h"
+#include "ledger/PositionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 
 #include "host/Failure.h"
 #include "testing/MemoryFileSystem.h"
-#include "textio/Fingerprint.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 namespace {
@@ -24,7 +22,9 @@ const std::string kText =
     "predecessor ACTIVITY.001 length=99 head=0000000000000001 tail=0000000000000002 device=2049 "
     "inode=7\r\n"
     "ACTIVITY length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n"
-    "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
+    "pending run=00000000deadbeef\r\n"
+    "pending report bytes=4213 fingerprint=00000000000000ff replaced=2049-131078\r\n"
+    "pending bulletin bytes=12 fingerprint=0000000000000001 replaced=none\r\n"
     "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111 device=0 "
     "inode=0\r\n";
 
@@ -36,7 +36,9 @@ PositionFile::Contents contents() {
              FileIdentity{2049, 131074}, Role::Log},
             {"ACTIVITY.001", 99, 1, 2, FileIdentity{2049, 7}, Role::Predecessor},
             {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325, std::nullopt, Role::Log}};
-  c.pendingReport = FileMark{4213, 0xff};
+  c.pendingRun = "00000000deadbeef";
+  c.pendingOutputs = {{"report", "bytes=4213 fingerprint=00000000000000ff replaced=2049-131078"},
+                      {"bulletin", "bytes=12 fingerprint=0000000000000001 replaced=none"}};
   c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111,
                     FileIdentity{0, 0}, Role::Log}};
   return c;
@@ -46,10 +48,23 @@ TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
   EXPECT_EQ(PositionFile::format(contents()), kText);
   EXPECT_EQ(PositionFile::parse(kText), contents());
   PositionFile::Contents plain = contents();
-  plain.pendingReport.reset();
+  plain.pendingRun.clear();
+  plain.pendingOutputs.clear();
   plain.pendingLogs.clear();
   EXPECT_EQ(PositionFile::format(plain), kText.substr(0, kText.find("pending")));
   EXPECT_EQ(PositionFile::parse(""), PositionFile::Contents{});
+  // A file that an earlier version wrote reads as it did: no run's identity,
+  // the report's mark without the file it replaced.
+  const std::string earlier =
+      "ACTIVITY.001 length=1 head=0000000000000000 tail=0000000000000000\r\n"
+      "pending report bytes=4213 fingerprint=00000000000000ff\r\n"
+      "pending ACTIVITY.001 length=2 head=0000000000000000 tail=0000000000000000\r\n";
+  const PositionFile::Contents read = PositionFile::parse(earlier);
+  EXPECT_EQ(read.pendingRun, "");
+  EXPECT_EQ(read.pendingOutputs,
+            (std::vector<OutputMark>{{"report", "bytes=4213 fingerprint=00000000000000ff"}}));
+  EXPECT_EQ(read.pendingLogs.size(), 1u);
+  EXPECT_EQ(PositionFile::format(read), earlier);
 }
 
 TEST_F(PositionFileTest, AByteOrderMarkAtTheStartAndACtrlZAtTheEndReadAsIfNotThere) {
@@ -89,7 +104,14 @@ TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
       {"pending report bytes=1 fingerprint=0000000000000000\r\n"
        "pending report bytes=1 fingerprint=0000000000000000\r\n",
        2},
-      {"pending report bytes=1\r\n", 1},
+      {"pending report bytes\r\n", 1},
+      {"pending report bytes=1  fingerprint=0000000000000000\r\n", 1},
+      {"pending report bytes=1 Fingerprint=0000000000000000\r\n", 1},
+      {"pending run=0000000000000000\r\npending run=0000000000000000\r\n", 2},
+      {"pending report bytes=1\r\npending run=0000000000000000\r\n", 2},
+      {"pending run=000000000000000\r\n", 1},
+      {"pending run=0000000000000000\r\n" + good + "\r\n", 2},
+      {"pending report bytes=1\r\npending " + good + "\r\npending bulletin bytes=1\r\n", 3},
       {"pending report bytes=1 fingerprint=0000000000000000\r\npending " + good + "\r\npending " +
            good + "\r\n",
        3},
@@ -140,7 +162,12 @@ TEST_F(PositionFileTest, ReadsWritesAndTellsAFileItCannotReadAfresh) {
 // longest line, and as many pending.
 TEST_F(PositionFileTest, AFileLargerThanItCanHoldIsDamagedAndNotRead) {
   PositionFile::Contents most;
-  most.pendingReport = FileMark{UINT64_MAX, UINT64_MAX};
+  most.pendingRun = "ffffffffffffffff";
+  for (int i = 0; i < 8; ++i) {
+    std::string mark = "bytes=18446744073709551615 fingerprint=ffffffffffffffff replaced=";
+    mark += std::string(200 - mark.size(), '9');
+    most.pendingOutputs.push_back({std::string(15, 'a') + char('a' + i), mark});
+  }
   for (std::size_t i = 0; i < PositionFile::kMostLines; ++i) {
     const LogMark mark{"ACTIVITY." + std::to_string(100 + i),
                        UINT64_MAX,
@@ -175,27 +202,6 @@ TEST_F(PositionFileTest, AFileLargerThanItCanHoldIsDamagedAndNotRead) {
                                     " bytes it can hold, so it is damaged; deleting QUILLBAY.POS "
                                     "starts afresh: every log is then read from its start");
   }
-  for (std::size_t i = before; i < files.record().size(); ++i) {
-    EXPECT_FALSE(files.record()[i].starts_with("read")) << files.record()[i];
-  }
-  EXPECT_EQ(files.openFiles(), 0);
-}
-
-TEST_F(PositionFileTest, TellsWhetherAFileHasAMarksSizeAndFingerprint) {
-  const DosName name = NameRules::canonical("DAILYDL.BBS", files);
-  const std::string bytes(1000, 'x');
-  Fingerprint print;
-  print.add(bytes);
-  const FileMark mark{1000, print.value()};
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
-  files.setFile("DAILYDL.BBS", bytes);
-  EXPECT_TRUE(PositionFile::matches(files, name, mark));
-  files.setFile("DAILYDL.BBS", std::string(999, 'x') + 'y');
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
-  // A file of another size is not read.
-  files.setFile("DAILYDL.BBS", std::string(100000, 'x'));
-  const std::size_t before = files.record().size();
-  EXPECT_FALSE(PositionFile::matches(files, name, mark));
   for (std::size_t i = before; i < files.record().size(); ++i) {
     EXPECT_FALSE(files.record()[i].starts_with("read")) << files.record()[i];
   }

@@ -3,9 +3,9 @@
 // fingerprints of that part's first and last 4 KiB and which host file it was,
 // and a line for the newest predecessor of a log that was rotated (the file the
 // log's earlier part went to), which is followed as a log is. While a run puts
-// its report in place it also holds the run's new lines, marked pending, with
-// the size and fingerprint of the report they belong to, so that the next run
-// can tell which report a killed run left in place.
+// its outputs in place it also holds, marked pending, the run's identity, the
+// mark of each output (LedgerOutput) and the run's new lines, so that the next
+// run can tell whether a killed run's outputs stand.
 #pragma once
 
 #include <cstddef>
@@ -17,40 +17,24 @@
 
 #include "host/FileIdentity.h"
 #include "host/FileSystem.h"
+#include "scan/LogMark.h"
 #include "scan/LogWalk.h"
 
 namespace quillbay {
 
-// How far a log (or its predecessor) was read, and what its recorded part
-// looked like.
-struct LogMark {
-  enum class Role {
-    Log,          // the file under the log's name
-    Predecessor,  // the log's newest predecessor, known by its identity
-  };
-  std::string log;           // the log's file name in DOS form: "ACTIVITY.001"
-  std::uint64_t length = 0;  // bytes of the recorded part, from the file's start
-  std::uint64_t head = 0;    // fingerprint of its first kPiece bytes (all, when shorter)
-  std::uint64_t tail = 0;    // fingerprint of its last kPiece bytes (all, when shorter)
-  // The file read; none in a line that a run before identities were kept
-  // wrote, and for a log that was missing.
-  std::optional<FileIdentity> file;
-  Role role = Role::Log;
-  bool operator==(const LogMark&) const = default;
-};
-
-// A whole file's size and fingerprint: which report stands in place.
-struct FileMark {
-  std::uint64_t bytes = 0;
-  std::uint64_t fingerprint = 0;
-  bool operator==(const FileMark&) const = default;
+// An output's mark in the pending lines: its key ("report") and what it
+// told of itself (MarkFields).
+struct OutputMark {
+  std::string key;
+  std::string mark;
+  bool operator==(const OutputMark&) const = default;
 };
 
 class PositionFile {
  public:
   static constexpr std::string_view kName = "QUILLBAY.POS";
   // The bytes at each end of a recorded part that its fingerprints cover.
-  static constexpr std::uint64_t kPiece = 4096;
+  static constexpr std::uint64_t kPiece = LogMark::kPiece;
   // The lines it holds at most besides the pending ones: each listed log and
   // its newest predecessor.
   static constexpr std::size_t kMostLines = 2 * LogWalk::kSlots;
@@ -61,18 +45,23 @@ class PositionFile {
 
   struct Contents {
     std::vector<LogMark> logs;
-    // Set while a run puts its report in place: the report's mark and the
-    // lines that count once that report stands.
-    std::optional<FileMark> pendingReport;
+    // Set while a run puts its outputs in place: the run's identity (16
+    // hexadecimal digits; empty in a file that an earlier version wrote), the
+    // outputs' marks in the order they are put in place, and the lines that
+    // count once the first of them stands.
+    std::string pendingRun;
+    std::vector<OutputMark> pendingOutputs;
     std::vector<LogMark> pendingLogs;
+    bool pending() const { return !pendingOutputs.empty(); }
     bool operator==(const Contents&) const = default;
   };
 
   // The file's text: "ACTIVITY.001 length=N head=H tail=T device=D inode=I" CR
   // LF per log (without the identity when it is not known), the same after
-  // "predecessor " for a predecessor, then, when pending, "pending report
-  // bytes=N fingerprint=F" and a "pending " line per log. Fingerprints in 16
-  // hexadecimal digits.
+  // "predecessor " for a predecessor, then, when pending, "pending run=R", a
+  // "pending <key> <mark>" line per output ("pending report bytes=N
+  // fingerprint=F replaced=D-I") and a "pending " line per log. Fingerprints
+  // in 16 hexadecimal digits.
   static std::string format(const Contents& contents);
   // Raises a Failure naming the damaged line when text is not such a file. A
   // UTF-8 byte-order mark at its start and a Ctrl-Z at its end, which editors
@@ -86,10 +75,6 @@ class PositionFile {
   // Replaces QUILLBAY.POS whole with contents: readers see the earlier file or
   // this one.
   static void write(FileSystem& files, const Contents& contents);
-
-  // Whether the file exists with the size and fingerprint of mark; a file of
-  // another size is not read.
-  static bool matches(FileSystem& files, const DosName& name, const FileMark& mark);
 };
 
 }  // namespace quillbay

@@ -1,4 +1,4 @@
-#include "scan/PositionFile.h"
+#include "ledger/PositionFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <set>
 
 #include "host/Failure.h"
+#include "ledger/MarkFields.h"
 #include "textio/Fingerprint.h"
 #include "textio/NameRules.h"
 #include "textio/TextWriter.h"
@@ -15,7 +16,7 @@ namespace quillbay {
 namespace {
 
 constexpr std::string_view kPending = "pending ";
-constexpr std::string_view kPendingReport = "pending report";
+constexpr std::string_view kPendingRun = "pending run=";
 constexpr std::string_view kPredecessor = "predecessor ";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kCtrlZ = 26;
@@ -23,7 +24,15 @@ constexpr char kCtrlZ = 26;
 // its most digits, then CR LF.
 constexpr std::uint64_t kLongestLine =
     20 + 12 + (8 + 20) + (6 + 16) + (6 + 16) + (8 + 20) + (7 + 20) + 2;
-constexpr std::uint64_t kPendingReportLine = 21 + 20 + 13 + 16 + 2;
+// The pending lines of a run's identity and of its outputs: "pending run=",
+// 16 digits and CR LF; per output "pending ", its key, a blank, its mark and
+// CR LF.
+constexpr std::size_t kMostOutputs = 8;
+constexpr std::size_t kLongestKey = 16;
+constexpr std::size_t kLongestMark = 200;
+constexpr std::uint64_t kPendingRunLine = 12 + 16 + 2;
+constexpr std::uint64_t kPendingOutputLines =
+    kMostOutputs * (8 + kLongestKey + 1 + kLongestMark + 2);
 constexpr std::string_view kAfresh =
     "; deleting QUILLBAY.POS starts afresh: every log is then read from its start";
 
@@ -118,6 +127,18 @@ std::string place(const LogMark& mark) {
   return (mark.role == LogMark::Role::Predecessor ? std::string(kPredecessor) : "") + mark.log;
 }
 
+// The length of the output's key when line is "pending <key> <mark>", the key
+// of lower-case letters; 0 otherwise (a DOS name, which a pending log line
+// begins with, is in upper case).
+std::size_t outputKey(std::string_view line) {
+  if (!line.starts_with(kPending)) return 0;
+  const std::string_view rest = line.substr(kPending.size());
+  if (rest.starts_with(kPredecessor)) return 0;  // a pending predecessor's line
+  std::size_t n = 0;
+  while (n < rest.size() && rest[n] >= 'a' && rest[n] <= 'z') ++n;
+  return n < rest.size() && rest[n] == ' ' ? n : 0;
+}
+
 // The open file; nothing when there is none.
 std::unique_ptr<File> openIfThere(FileSystem& files, const DosName& name) {
   try {
@@ -142,10 +163,11 @@ DosName fileName(FileSystem& files, std::string_view verb) {
 std::string PositionFile::format(const Contents& contents) {
   std::string text;
   for (const LogMark& mark : contents.logs) text += line(mark) + "\r\n";
-  if (contents.pendingReport) {
-    const FileMark& report = *contents.pendingReport;
-    text += std::string(kPendingReport) + " bytes=" + std::to_string(report.bytes) +
-            " fingerprint=" + Fingerprint::hex(report.fingerprint) + "\r\n";
+  if (!contents.pendingRun.empty()) text += std::string(kPendingRun) + contents.pendingRun + "\r\n";
+  {
+    for (const OutputMark& output : contents.pendingOutputs) {
+      text += std::string(kPending) + output.key + " " + output.mark + "\r\n";
+    }
     for (const LogMark& mark : contents.pendingLogs) {
       text += std::string(kPending) + line(mark) + "\r\n";
     }
@@ -153,8 +175,8 @@ std::string PositionFile::format(const Contents& contents) {
   return text;
 }
 
-const std::uint64_t PositionFile::kMostBytes =
-    kMostLines * kLongestLine * 2 + kPendingReportLine + kByteOrderMark.size() + 1;
+const std::uint64_t PositionFile::kMostBytes = kMostLines * kLongestLine * 2 + kPendingRunLine +
+                                               kPendingOutputLines + kByteOrderMark.size() + 1;
 
 PositionFile::Contents PositionFile::parse(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -162,27 +184,41 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
   Contents contents;
   std::set<std::string> seen;
   std::set<std::string> seenPending;
+  std::set<std::string> seenOutputs;
   for (int number = 1; !text.empty(); ++number) {
     const Damage damage(number);
     const std::size_t end = text.find("\r\n");
     if (end == std::string_view::npos) damage.fail("no CR LF at its end");
     std::string_view current = text.substr(0, end);
     text.remove_prefix(end + 2);
-    if (current.starts_with(kPendingReport)) {
-      if (contents.pendingReport) damage.fail("a second pending report");
-      std::string_view rest = current.substr(kPendingReport.size());
-      FileMark report;
-      report.bytes = ::quillbay::number(take(rest, " bytes=", damage), damage);
-      report.fingerprint = hexNumber(take(rest, " fingerprint=", damage), damage);
-      if (!rest.empty()) damage.fail("more after the fingerprint");
-      contents.pendingReport = report;
+    const std::size_t key = outputKey(current);
+    if (current.starts_with(kPendingRun)) {
+      if (!contents.pendingRun.empty() || contents.pending()) {
+        damage.fail("a run's identity after other pending lines");
+      }
+      const std::string_view run = current.substr(kPendingRun.size());
+      hexNumber(run, damage);
+      contents.pendingRun.assign(run);
+    } else if (key != 0) {
+      if (!contents.pendingLogs.empty()) damage.fail("a pending output after the pending logs");
+      OutputMark output{std::string(current.substr(kPending.size(), key)),
+                        std::string(current.substr(kPending.size() + key + 1))};
+      if (!MarkFields::wellFormed(output.mark)) damage.fail("an output's mark is not name=value");
+      if (output.key.size() > kLongestKey || output.mark.size() > kLongestMark) {
+        damage.fail("an output's key or mark too long");
+      }
+      if (!seenOutputs.insert(output.key).second) damage.fail("a second pending output of a kind");
+      if (contents.pendingOutputs.size() == kMostOutputs) damage.fail("too many pending outputs");
+      contents.pendingOutputs.push_back(std::move(output));
     } else if (current.starts_with(kPending)) {
-      if (!contents.pendingReport) damage.fail("a pending log before the pending report");
+      if (!contents.pending()) damage.fail("a pending log before the pending outputs");
       LogMark mark = logMark(current.substr(kPending.size()), damage);
       if (!seenPending.insert(place(mark)).second) damage.fail("a log named twice");
       contents.pendingLogs.push_back(std::move(mark));
     } else {
-      if (contents.pendingReport) damage.fail("a log after the pending lines");
+      if (contents.pending() || !contents.pendingRun.empty()) {
+        damage.fail("a log after the pending lines");
+      }
       LogMark mark = logMark(current, damage);
       if (!seen.insert(place(mark)).second) damage.fail("a log named twice");
       if (contents.logs.size() == kMostLines) damage.fail("more lines than the file holds");
@@ -222,20 +258,6 @@ void PositionFile::write(FileSystem& files, const Contents& contents) {
   writer.write(format(contents));
   writer.commit();
   writer.close();
-}
-
-bool PositionFile::matches(FileSystem& files, const DosName& name, const FileMark& mark) {
-  const std::unique_ptr<File> file = openIfThere(files, name);
-  if (!file) return false;
-  bool same = file->size() == mark.bytes;
-  if (same) {
-    Fingerprint print;
-    char block[512];
-    while (const std::size_t n = file->read(block, sizeof block)) print.add(block, n);
-    same = print.value() == mark.fingerprint;
-  }
-  file->close();
-  return same;
 }
 
 }  // namespace quillbay

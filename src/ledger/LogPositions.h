@@ -1,6 +1,6 @@
 // LogPositions carries the positions of an incremental run: where the scan of
 // each log begins, from QUILLBAY.POS as the last incremental run left it, and
-// where it ended, which QUILLBAY.POS records once the run's report is in place.
+// where it ended, which the ledger records once the run's outputs are in place.
 // A file whose recorded part is unchanged (its length, and the fingerprints of
 // its first and last 4 KiB) goes on after that part: the file recorded, known
 // by its identity, wherever it now stands among the listed logs, or a file
@@ -17,13 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/FileSystem.h"
-#include "report/ReportWriter.h"
+#include "ledger/PositionFile.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogRotation.h"
-#include "scan/PositionFile.h"
 
 namespace quillbay {
 
@@ -52,24 +52,13 @@ class LogPositions {
     std::vector<LogRotation::Predecessor> before;
   };
 
-  // files must outlive the positions.
-  explicit LogPositions(FileSystem& files) : files_(files), rotation_(files) {}
+  // files must outlive the positions; settled are the positions that the last
+  // incremental run left, as the ledger settled them.
+  LogPositions(FileSystem& files, std::vector<LogMark> settled)
+      : files_(files), rotation_(files), settled_(std::move(settled)) {}
   LogPositions(const LogPositions&) = delete;
   LogPositions& operator=(const LogPositions&) = delete;
 
-  // Reads QUILLBAY.POS; raises as PositionFile::read does.
-  void load();
-  // The cause line ("quillbay: cannot read ...") when QUILLBAY.POS of files
-  // is damaged or cannot be read; empty when it reads, or is not there.
-  static std::string unreadable(FileSystem& files);
-  // Keeps incremental runs of one board from overlapping: QUILLBAY.DAT of files,
-  // which no run replaces, is held locked while the returned file lives. Waits
-  // while another run holds it, and raises when that lasts too long. Null when
-  // QUILLBAY.DAT cannot be opened: the run then fails on it as any run does.
-  static std::unique_ptr<File> holdBoard(FileSystem& files);
-  // Settles what a killed run left pending: its positions count when the
-  // report in place is the one they belong to. Reads that report.
-  void settle(const DosName& report);
   // The logs the run lists, as the system names them: where a log's recorded
   // part may stand after a rotation.
   void setListed(const std::vector<std::string>& names);
@@ -94,12 +83,12 @@ class LogPositions {
   // it ended; scanned is told of each before it is closed. Raises as a scan.
   void readPredecessors(const Begin& begin, ActivityLog& reader, const std::string& name,
                         const std::function<void(ActivityLog&, const DosName&)>& scanned);
-  // Puts the finished report in place and records the run's positions, so that
-  // after a kill at any moment the next run knows which report stands: the new
-  // positions go first as pending with the report's mark, then the report, then
-  // the positions alone. Raises when the report did not get in place; returns
-  // the warning for a last step that failed after it did (empty otherwise).
-  std::string commit(ReportWriter& report, const DosName& reportName);
+  // The positions to record once this run's outputs stand: the logs this run
+  // read, in the order first read, then those it did not read, as they were,
+  // as many as QUILLBAY.POS holds.
+  std::vector<LogMark> recorded() const;
+  // The positions as the last incremental run left them.
+  const std::vector<LogMark>& settled() const { return settled_; }
 
   // How a begin reads in the check: "first time: read from its start", ...
   static std::string told(const Begin& begin);
@@ -115,12 +104,10 @@ class LogPositions {
   // Looks for the recorded part that own holds and for the predecessor
   // followed, as begin and missing do.
   void seek(Begin& begin, const DosName& log, const LogMark* own);
-  std::vector<LogMark> recorded() const;
 
   FileSystem& files_;
   LogRotation rotation_;
   std::vector<DosName> listed_;
-  PositionFile::Contents loaded_;
   std::vector<LogMark> settled_;
   std::map<std::string, Read> read_;  // by key, the logs this run read
   std::vector<LogMark> marks_;        // this run's, in the order first read

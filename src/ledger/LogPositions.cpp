@@ -1,48 +1,15 @@
-#include "run/LogPositions.h"
+#include "ledger/LogPositions.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "config/ConfigFile.h"
 #include "host/Failure.h"
-#include "run/FailureCause.h"
-#include "run/RunWarning.h"
 #include "scan/RecordedPart.h"
 #include "textio/Fingerprint.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
-
-void LogPositions::load() {
-  std::optional<PositionFile::Contents> contents = PositionFile::read(files_);
-  if (contents) loaded_ = std::move(*contents);
-  settled_ = loaded_.logs;
-}
-
-std::string LogPositions::unreadable(FileSystem& files) {
-  try {
-    PositionFile::read(files);
-    return {};
-  } catch (const Failure& failure) {
-    return FailureCause::line(failure);
-  }
-}
-
-std::unique_ptr<File> LogPositions::holdBoard(FileSystem& files) {
-  std::optional<DosName> board;
-  try {
-    board = NameRules::canonical(ConfigFile::kName, files);
-  } catch (const Failure&) {
-    return nullptr;
-  }
-  return files.openHeld(*board);
-}
-
-void LogPositions::settle(const DosName& report) {
-  if (!loaded_.pendingReport) return;
-  if (PositionFile::matches(files_, report, *loaded_.pendingReport)) settled_ = loaded_.pendingLogs;
-}
 
 void LogPositions::setListed(const std::vector<std::string>& names) {
   listed_.clear();
@@ -186,44 +153,6 @@ std::vector<LogMark> LogPositions::recorded() const {
     if (read_.count(mark.log) == 0) logs.push_back(mark);
   }
   return logs;
-}
-
-std::string LogPositions::commit(ReportWriter& report, const DosName& reportName) {
-  const FileMark next{report.bytesWritten(), report.fingerprint()};
-  PositionFile::Contents done;
-  done.logs = recorded();
-  if (PositionFile::matches(files_, reportName, next)) {
-    // The report in place has the new report's bytes already: whichever of the
-    // two stands, the new positions hold.
-    PositionFile::write(files_, done);
-    report.commit();
-    return {};
-  }
-  PositionFile::Contents pending;
-  pending.logs = settled_;
-  pending.pendingReport = next;
-  pending.pendingLogs = done.logs;
-  PositionFile::write(files_, pending);
-  try {
-    report.commit();
-  } catch (const Failure&) {
-    // The earlier report stands: the positions go back to what they were.
-    try {
-      PositionFile::Contents before;
-      before.logs = settled_;
-      PositionFile::write(files_, before);
-    } catch (const Failure&) {
-      // The pending line names a report that is not in place: it is dropped.
-    }
-    throw;
-  }
-  try {
-    PositionFile::write(files_, done);
-  } catch (const Failure& failure) {
-    return std::string(RunWarning::kPrefix) + failure.operation() + " failed (" + failure.reason() +
-           "); the next incremental run takes the positions from its pending lines";
-  }
-  return {};
 }
 
 namespace {

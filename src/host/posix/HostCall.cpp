@@ -1,0 +1,36 @@
+#include "host/posix/HostCall.h"
+
+#include <cerrno>
+
+#include "host/Failure.h"
+
+namespace quillbay {
+
+void HostCall::answerInterruption(const StopFlag* stop) {
+  if (stop == nullptr) return;
+  if (const int signal = stop->pending()) throw Interrupted(signal);
+}
+
+int HostCall::openAt(int directory, const char* entry, int flags, mode_t mode,
+                     const StopFlag* stop) {
+  int fd;
+  while ((fd = ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode)) < 0 &&
+         errno == EINTR)
+    answerInterruption(stop);
+  return fd;
+}
+
+const char* HostCall::notAFile(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return nullptr;
+  if (S_ISDIR(status.st_mode)) return "Is a directory";
+  if (S_ISFIFO(status.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    return "it is a device, not a regular file";
+  return "it is not a regular file";
+}
+
+bool HostCall::locksRefused(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+}  // namespace quillbay

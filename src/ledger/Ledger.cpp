@@ -1,0 +1,121 @@
+#include "ledger/Ledger.h"
+
+#include <optional>
+#include <random>
+
+#include "host/Failure.h"
+#include "textio/Fingerprint.h"
+
+namespace quillbay {
+
+namespace {
+
+// A run's identity: 64 random bits, in 16 hexadecimal digits.
+std::string newRunIdentity() {
+  std::random_device source;
+  const std::uint64_t high = source();
+  const std::uint64_t low = source();
+  return Fingerprint::hex(high << 32 ^ low);
+}
+
+std::string failed(const Failure& failure) {
+  return failure.operation() + " failed (" + failure.reason() + ")";
+}
+
+}  // namespace
+
+void Ledger::open(Use use) {
+  use_ = use;
+  if (use == Use::Run) hold_ = board_.hold();
+  incremental_ = true;
+  std::optional<PositionFile::Contents> contents = PositionFile::read(files_);
+  if (contents) loaded_ = std::move(*contents);
+}
+
+void Ledger::add(LedgerOutput& output) { outputs_.push_back(&output); }
+
+void Ledger::settle() {
+  if (!incremental()) return;
+  bool stood = false;
+  if (loaded_.pending()) {
+    const OutputMark& first = loaded_.pendingOutputs.front();
+    for (LedgerOutput* output : outputs_) {
+      if (output->key() == first.key) stood = output->stands(first.mark);
+    }
+  }
+  if (use_ == Use::Run) {
+    for (LedgerOutput* output : outputs_) output->settle(stood ? loaded_.pendingRun : "");
+  }
+  positions_ = std::make_unique<LogPositions>(files_, stood ? loaded_.pendingLogs : loaded_.logs);
+}
+
+void Ledger::record(const std::vector<LogMark>& logs) {
+  PositionFile::Contents contents;
+  contents.logs = logs;
+  PositionFile::write(files_, contents);
+}
+
+std::vector<std::string> Ledger::commit() {
+  std::vector<std::string> warnings;
+  std::size_t put = 0;
+  try {
+    const std::string run = newRunIdentity();
+    PositionFile::Contents pending;
+    if (incremental()) {
+      pending.logs = positions_->settled();
+      pending.pendingRun = run;
+      pending.pendingLogs = positions_->recorded();
+    }
+    for (LedgerOutput* output : outputs_) {
+      pending.pendingOutputs.push_back({output->key(), output->prepare(run)});
+    }
+    if (incremental()) PositionFile::write(files_, pending);
+    if (!outputs_.empty()) {
+      try {
+        outputs_.front()->put();
+      } catch (const Failure&) {
+        // The earlier outputs stand: the positions go back to what they were.
+        // Should that fail too, the pending lines name outputs that are not in
+        // place, and the next run settles them so.
+        if (incremental()) {
+          try {
+            record(pending.logs);
+          } catch (const Failure&) {
+          }
+        }
+        throw;
+      }
+      put = 1;
+    }
+  } catch (...) {
+    abandon();
+    throw;
+  }
+  std::vector<LedgerOutput*> stood{outputs_.begin(), outputs_.begin() + put};
+  for (; put < outputs_.size(); ++put) {
+    LedgerOutput& output = *outputs_[put];
+    try {
+      output.put();
+      stood.push_back(&output);
+    } catch (const Failure& failure) {
+      warnings.push_back(failed(failure) + "; the " + output.key() + " keeps its earlier version");
+      output.finish(false);
+    }
+  }
+  if (incremental()) {
+    try {
+      record(positions_->recorded());
+    } catch (const Failure& failure) {
+      warnings.push_back(failed(failure) +
+                         "; the next incremental run takes the positions from its pending lines");
+    }
+  }
+  for (LedgerOutput* output : stood) output->finish(true);
+  return warnings;
+}
+
+void Ledger::abandon() {
+  for (LedgerOutput* output : outputs_) output->finish(false);
+}
+
+}  // namespace quillbay

@@ -1,0 +1,80 @@
+// Ledger owns what a board keeps from one run to the next: the lock that keeps
+// two incremental runs of the board apart, QUILLBAY.POS (read once per run),
+// the log positions, and the one commit that puts every output of a run in
+// place and records the positions. LedgerOutput gives the commit's order and
+// what a kill at any instant leaves. A plain run's ledger takes no lock and
+// keeps no positions: its commit only puts the outputs in place, in order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/BoardDirectory.h"
+#include "host/FileSystem.h"
+#include "ledger/LedgerOutput.h"
+#include "ledger/LogPositions.h"
+#include "ledger/PositionFile.h"
+
+namespace quillbay {
+
+class Ledger {
+ public:
+  // files and board must outlive the ledger.
+  Ledger(FileSystem& files, BoardDirectory& board) : files_(files), board_(board) {}
+  Ledger(const Ledger&) = delete;
+  Ledger& operator=(const Ledger&) = delete;
+
+  // How an incremental ledger is opened.
+  enum class Use {
+    Run,   // the board is held, and the commit may write
+    Look,  // for the check: no lock, and nothing is written or settled
+  };
+
+  // Makes this an incremental run's ledger: for a run, holds the board's
+  // directory locked until the ledger ends; then reads QUILLBAY.POS, once.
+  // Raises a Failure when another run holds the board too long or
+  // QUILLBAY.POS cannot be read or is damaged (its reason then says that
+  // deleting it starts afresh), and Interrupted on a stop signal.
+  void open(Use use = Use::Run);
+  bool incremental() const { return incremental_; }
+  // The board's directory, for the outputs that tell their marks by it.
+  BoardDirectory& board() { return board_; }
+
+  // Adds an output that the commit puts in place; outputs are put in place in
+  // the order added. output must outlive the ledger.
+  void add(LedgerOutput& output);
+  // Once every output is added, settles what a killed incremental run left
+  // pending in QUILLBAY.POS (LedgerOutput) and sets the positions the run
+  // begins from. Reads the first output recorded. Does nothing for a plain run;
+  // a ledger opened to look settles nothing in its outputs.
+  void settle();
+  // The positions of an incremental run, from settle() on.
+  LogPositions& positions() { return *positions_; }
+
+  // The commit (LedgerOutput gives its steps). Raises when the first output
+  // did not get in place: nothing of the run then stands. Returns a warning,
+  // not prefixed, for each later step that failed once it stood.
+  std::vector<std::string> commit();
+  // Ends a run that does not reach its commit (a failure, a stop signal):
+  // every output throws away what it made. Never raises.
+  void abandon();
+
+  // Whether QUILLBAY.POS held pending lines of a killed run.
+  bool settledKilledRun() const { return loaded_.pending(); }
+
+ private:
+  // Replaces QUILLBAY.POS with the positions alone.
+  void record(const std::vector<LogMark>& logs);
+
+  FileSystem& files_;
+  BoardDirectory& board_;
+  bool incremental_ = false;
+  Use use_ = Use::Run;
+  std::unique_ptr<BoardDirectory::Hold> hold_;
+  PositionFile::Contents loaded_;
+  std::vector<LedgerOutput*> outputs_;
+  std::unique_ptr<LogPositions> positions_;
+};
+
+}  // namespace quillbay
