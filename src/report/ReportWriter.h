@@ -1,7 +1,8 @@
 // ReportWriter writes the download report display file <ReportBase>.BBS: the
 // header with the date, the names five to a line, and the closing part with the
 // total, the start time and the framed banner, with the host's @-codes. It ticks
-// its Progress between lines.
+// its Progress between lines; putting the finished file in place is the
+// ledger's.
 #pragma once
 
 #include <array>
@@ -20,10 +21,6 @@ namespace quillbay {
 
 class ReportWriter : public DownloadSink {
  public:
-  // The 29-byte owner notice of the banner line.
-  static constexpr std::string_view kOwnerNotice = "Kept by your board's sysop.  ";
-  static_assert(kOwnerNotice.size() == 29);
-
   static constexpr std::size_t kRowSlots = 5;
 
   // The report's name as the system gives it: reportBase + ".BBS".
@@ -36,7 +33,7 @@ class ReportWriter : public DownloadSink {
 
   // Starts the new report that is to replace fileName(reportBase), shows the
   // progress and writes the header; NameRow starts empty. The earlier report
-  // stays as it was until commit(). Raises before anything is written when the
+  // stays as it was until its file() is committed. Raises before anything is written when the
   // report's file is one of inputs, the files of the run that it may not
   // replace (QUILLBAY.DAT, its logs), however it is reached.
   void open(std::string_view reportBase, const std::vector<std::string>& inputs = {});
@@ -58,9 +55,8 @@ class ReportWriter : public DownloadSink {
   // then the footer with downloadTotal and time12, the start time. Does not
   // close.
   void finish(std::uint64_t downloadTotal, std::string_view time12);
-  // Writes out the finished report and puts it in place of the earlier one.
-  void commit();
-  // The report's file, for the ledger that puts it in place.
+  // The report's file, for the ledger that puts it in place
+  // (TextWriter::commit).
   TextWriter& file() { return writer_; }
   // Throws an uncommitted report away, leaving the earlier one as it was; does
   // nothing when no report is open.
@@ -70,6 +66,8 @@ class ReportWriter : public DownloadSink {
   // once committed.
   std::uint64_t bytesWritten() const { return writer_.bytesWritten(); }
   std::uint64_t fingerprint() const { return writer_.fingerprint(); }
+  // The clock reading whose date the header carries.
+  const ClockReading& headerReading() const { return headerReading_; }
   // The names waiting to be written as one row; an empty text is a free slot.
   const std::array<std::string, kRowSlots>& nameRow() const { return nameRow_; }
 
@@ -84,6 +82,7 @@ class ReportWriter : public DownloadSink {
   ClockText& clockText_;
   Progress& progress_;
   TextWriter writer_;
+  ClockReading headerReading_;
   std::array<std::string, kRowSlots> nameRow_;  // NameRow
 };
 

@@ -7,6 +7,7 @@
 
 #include "ReportRig.h"
 #include "host/Version.h"
+#include "report/Banner.h"
 
 namespace quillbay {
 namespace {
@@ -41,7 +42,7 @@ std::string footer(const std::string& number, const std::string& time12 = "3:45p
   const std::string frameTop = "@09@\xD5" + std::string(77, '\xCD') + "\xB8" + kCrLf;
   const std::string banner = "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION
                              "]  " +
-                             std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
+                             std::string(Banner::kOwnerNotice) + " @09@\xB3" + kCrLf;
   const std::string frameFoot = "\xD4" + std::string(22, '\xCD') +
                                 "\xB5@0D@ A Free Wildcat! SysOp Utility @09@\xC6" +
                                 std::string(22, '\xCD') + "\xBE@07@" + kCrLf;
@@ -64,7 +65,7 @@ class ReportWriterTest : public ::testing::Test, protected ReportRig {
 
   std::string finishAndRead() {
     report.finish(total, time12);
-    report.commit();
+    report.file().commit();
     return files.file("DAILYDL.BBS");
   }
 
@@ -148,7 +149,7 @@ TEST_F(ReportWriterTest, ARowIsWrittenWhenItsFifthSlotFills) {
   for (const std::string& slot : report.nameRow()) EXPECT_EQ(slot, "");
   add("F.ZIP");
   // Committed here: the header and the full row; F.ZIP still waits.
-  report.commit();
+  report.file().commit();
   EXPECT_EQ(files.file("DAILYDL.BBS"), header() + "A.ZIP" + blanks(9) + "B.ZIP" + blanks(9) +
                                            "C.ZIP" + blanks(9) + "D.ZIP" + blanks(9) + "E.ZIP" +
                                            kCrLf);

@@ -144,7 +144,7 @@ TEST_F(ActivityLogTest, NamesCarryAcrossLogsIntoOneRow) {
   scanLog("002");
   EXPECT_EQ(total, 5u);
   EXPECT_TRUE(waitingNames().empty());
-  report.commit();
+  report.file().commit();
   const std::string row = "ONE.ZIP" + std::string(7, ' ') + "TWO.ZIP" + std::string(7, ' ') +
                           "THREE.ZIP" + std::string(5, ' ') + "FOUR.ZIP" + std::string(6, ' ') +
                           "FIVE.ZIP" + kCrLf;
