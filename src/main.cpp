@@ -19,12 +19,15 @@
 #include "host/posix/FdTerminalSink.h"
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/PosixKeyWatch.h"
+#include "host/posix/PosixPathReader.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
 #include "ledger/Ledger.h"
 #include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
+#include "run/NightHistory.h"
+#include "run/RankRun.h"
 #include "run/RunSequence.h"
 #include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
       return 0;
     case CommandLine::Action::Run:
     case CommandLine::Action::Check:
+    case CommandLine::Action::Rank:
       break;
   }
   // The board directory as -C gives it, and who works there: decided on the
@@ -100,6 +104,26 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     sayError(FailureCause::line(failure));
     return RunSequence::kUnrouted;
+  }
+
+  // The patterns files are named as the sysop's shell names them.
+  RankRequest request;
+  request.windows = line.windows();
+  request.top = line.top();
+  request.bulletin = line.bulletin();
+  for (const std::string& pattern : line.excluded()) request.exclusions.add(pattern);
+  for (const std::string& file : line.exclusionFiles()) {
+    try {
+      std::string text;
+      PosixPathReader(file).read([&](std::string_view block) {
+        text += block;
+        return true;
+      });
+      request.exclusions.addLines(text);
+    } catch (const Failure& failure) {
+      sayError(FailureCause::line(failure));
+      return kUsageStatus;
+    }
   }
 
   StopFlag stop;
@@ -117,10 +141,20 @@ int main(int argc, char** argv) {
                                                            : StatsText::table(stats))
               << std::flush;
   };
+  if (line.action() == CommandLine::Action::Rank) {
+    PosixFileSystem files(stop, nullptr);
+    const int status =
+        RankRun(files, files, stop, std::cout, errors.stream()).run(request, line.rankFormat());
+    std::cout << std::flush;
+    errors.finish();
+    if (int signal = stop.pending()) PosixSignals::reraise(signal);
+    return status;
+  }
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
     CheckRun check(files, files, stop, std::cout, errors.stream());
-    check.setIncremental(line.incremental());
+    check.setIncremental(line.incremental(), line.history());
+    check.setRequest(request);
     check.setClock(clock);
     check.setAccount(owner.description());
     int status = check.run();
@@ -141,7 +175,7 @@ int main(int argc, char** argv) {
   if (line.incremental()) {
     std::string cause;
     try {
-      ledger.open();
+      ledger.open(Ledger::Use::Run, line.history() && NightHistory::holdsNights(lookup));
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {
@@ -177,7 +211,8 @@ int main(int argc, char** argv) {
   // drawn on, so that the screen does not draw over them.
   if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
   RunSequence run(files, ledger, clock, stop, screen, errors.stream());
-  run.setIncremental(line.incremental());
+  run.setIncremental(line.incremental(), line.history());
+  run.setRequest(request);
   int status = run.run();
   presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
   keys.giveBack();

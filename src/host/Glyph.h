@@ -26,8 +26,9 @@ struct Glyph {
   static constexpr char kDoubleUpRight = '\xC8';    // ╚
   static constexpr char kDoubleUpLeft = '\xBC';     // ╝
 
-  static constexpr char kFullBlock = '\xDB';  // █
-  static constexpr char kDarkShade = '\xB2';  // ▓
+  static constexpr char kFullBlock = '\xDB';       // █
+  static constexpr char kDarkShade = '\xB2';       // ▓
+  static constexpr char kLowerHalfBlock = '\xDC';  // ▄
   // Shown as a blank, though it is no space.
   static constexpr char kNoBreakSpace = '\xFF';
 };

@@ -24,12 +24,19 @@ std::string failed(const Failure& failure) {
 
 }  // namespace
 
-void Ledger::open(Use use) {
+void Ledger::open(Use use, bool historyHolds) {
   use_ = use;
   if (use == Use::Run) hold_ = board_.hold();
   incremental_ = true;
-  std::optional<PositionFile::Contents> contents = PositionFile::read(files_);
+  std::optional<PositionFile::Contents> contents = PositionFile::read(files_, historyHolds);
+  found_ = contents.has_value();
   if (contents) loaded_ = std::move(*contents);
+}
+
+void Ledger::takePositions(std::string_view text) {
+  PositionFile::Contents contents = PositionFile::parse(text);
+  loaded_ = PositionFile::Contents();
+  loaded_.logs = std::move(contents.logs);
 }
 
 void Ledger::add(LedgerOutput& output) { outputs_.push_back(&output); }

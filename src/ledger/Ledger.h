@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/BoardDirectory.h"
@@ -36,7 +37,15 @@ class Ledger {
   // Raises a Failure when another run holds the board too long or
   // QUILLBAY.POS cannot be read or is damaged (its reason then says that
   // deleting it starts afresh), and Interrupted on a stop signal.
-  void open(Use use = Use::Run);
+  // historyHolds: the board's history holds nights, so a damaged
+  // QUILLBAY.POS's reason says that deleting it takes their positions.
+  void open(Use use = Use::Run, bool historyHolds = false);
+  // Whether open() found QUILLBAY.POS.
+  bool foundPositions() const { return found_; }
+  // For a QUILLBAY.POS that is missing, before settle(): the positions of text,
+  // QUILLBAY.POS's text as the board's history recorded it with its last
+  // night. Raises as PositionFile::parse does.
+  void takePositions(std::string_view text);
   bool incremental() const { return incremental_; }
   // The board's directory, for the outputs that tell their marks by it.
   BoardDirectory& board() { return board_; }
@@ -70,6 +79,7 @@ class Ledger {
   FileSystem& files_;
   BoardDirectory& board_;
   bool incremental_ = false;
+  bool found_ = false;
   Use use_ = Use::Run;
   std::unique_ptr<BoardDirectory::Hold> hold_;
   PositionFile::Contents loaded_;

@@ -35,6 +35,8 @@ constexpr std::uint64_t kPendingOutputLines =
     kMostOutputs * (8 + kLongestKey + 1 + kLongestMark + 2);
 constexpr std::string_view kAfresh =
     "; deleting QUILLBAY.POS starts afresh: every log is then read from its start";
+constexpr std::string_view kFromHistory =
+    "; deleting QUILLBAY.POS takes the positions that QUILLBAY.HIS recorded with its last night";
 
 class Damage {
  public:
@@ -228,7 +230,7 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
   return contents;
 }
 
-std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files) {
+std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files, bool historyHolds) {
   const DosName name = fileName(files, "read");
   std::string path;
   try {
@@ -247,7 +249,8 @@ std::optional<PositionFile::Contents> PositionFile::read(FileSystem& files) {
     file->close();
     return parse(text);
   } catch (const Failure& failure) {
-    throw Failure("read " + name.text(), failure.reason() + std::string(kAfresh),
+    throw Failure("read " + name.text(),
+                  failure.reason() + std::string(historyHolds ? kFromHistory : kAfresh),
                   failure.hostPath().empty() ? path : failure.hostPath());
   }
 }

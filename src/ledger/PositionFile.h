@@ -69,9 +69,11 @@ class PositionFile {
   static Contents parse(std::string_view text);
 
   // QUILLBAY.POS of the current directory; nothing when there is none. Raises a
-  // Failure that says deleting the file starts afresh when it cannot be read or
-  // is damaged; one larger than kMostBytes is damaged before a byte is read.
-  static std::optional<Contents> read(FileSystem& files);
+  // Failure that says what deleting the file gives when it cannot be read or is
+  // damaged: a fresh start, or, when historyHolds, the positions of the last
+  // night that the history recorded. One larger than kMostBytes is damaged
+  // before a byte is read.
+  static std::optional<Contents> read(FileSystem& files, bool historyHolds = false);
   // Replaces QUILLBAY.POS whole with contents: readers see the earlier file or
   // this one.
   static void write(FileSystem& files, const Contents& contents);

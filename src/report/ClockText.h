@@ -13,6 +13,8 @@ class ClockText {
   // clock must outlive this object.
   explicit ClockText(Clock& clock) : clock_(clock) {}
 
+  // One reading of the clock, for texts made from it alone.
+  ClockReading reading() { return clock_.now(); }
   std::string shortDate();
   std::string time24();
   std::string time12();

@@ -4,22 +4,14 @@
 
 #include "host/Failure.h"
 #include "host/Glyph.h"
-#include "host/Version.h"
+#include "report/Banner.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
 
 namespace {
 
-constexpr std::string_view kTitle =
-    " BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION "]  ";
-static_assert(kTitle.size() == 47, "the banner's title is 47 columns wide");
-constexpr std::string_view kFooterText = " A Free Wildcat! SysOp Utility ";
-static_assert(kFooterText.size() == 31);
-
 constexpr std::size_t kRuleWidth = 79;
-constexpr std::size_t kFrameInside = 77;
-constexpr std::size_t kFootPiece = 22;
 constexpr int kBlankLines = 4;
 
 }  // namespace
@@ -49,7 +41,8 @@ void ReportWriter::openCounting(std::string_view reportBase) {
 
 void ReportWriter::writeHeader(const std::string& name) {
   progress_.show(name);
-  const std::string shortDate = clockText_.shortDate();
+  headerReading_ = clockText_.reading();
+  const std::string shortDate = ClockText::shortDate(headerReading_);
 
   writer_.writeLine("@CLS@ @NOSTOP@");
   progress_.tick();
@@ -125,35 +118,10 @@ void ReportWriter::finish(std::uint64_t downloadTotal, std::string_view time12) 
   writer_.writeLine(time12);
   progress_.tick();
 
-  std::string line = "@09@";
-  line += Glyph::kDownSingleRightDouble;
-  line.append(kFrameInside, Glyph::kDoubleHorizontal);
-  line += Glyph::kDownSingleLeftDouble;
-  writer_.writeLine(line);
-  progress_.tick();
-
-  line = "@09@";
-  line += Glyph::kSingleVertical;
-  line += "@4F@";
-  line += kTitle;
-  line += kOwnerNotice;
-  line += " @09@";
-  line += Glyph::kSingleVertical;
-  writer_.writeLine(line);
-  progress_.tick();
-
-  line = Glyph::kUpSingleRightDouble;
-  line.append(kFootPiece, Glyph::kDoubleHorizontal);
-  line += Glyph::kVerticalSingleLeftDouble;
-  line += "@0D@";
-  line += kFooterText;
-  line += "@09@";
-  line += Glyph::kVerticalSingleRightDouble;
-  line.append(kFootPiece, Glyph::kDoubleHorizontal);
-  line += Glyph::kUpSingleLeftDouble;
-  line += "@07@";
-  writer_.writeLine(line);
-  progress_.tick();
+  for (const std::string& line : Banner::lines(Banner::kReportTitle)) {
+    writer_.writeLine(line);
+    progress_.tick();
+  }
 
   writer_.writeLine("@PAUSE@");
 }

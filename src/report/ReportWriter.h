@@ -21,10 +21,6 @@ namespace quillbay {
 
 class ReportWriter : public DownloadSink {
  public:
-  // The 29-byte owner notice of the banner line.
-  static constexpr std::string_view kOwnerNotice = "Kept by your board's sysop.  ";
-  static_assert(kOwnerNotice.size() == 29);
-
   static constexpr std::size_t kRowSlots = 5;
 
   // The report's name as the system gives it: reportBase + ".BBS".
@@ -70,6 +66,8 @@ class ReportWriter : public DownloadSink {
   // once committed.
   std::uint64_t bytesWritten() const { return writer_.bytesWritten(); }
   std::uint64_t fingerprint() const { return writer_.fingerprint(); }
+  // The clock reading whose date the header carries.
+  const ClockReading& headerReading() const { return headerReading_; }
   // The names waiting to be written as one row; an empty text is a free slot.
   const std::array<std::string, kRowSlots>& nameRow() const { return nameRow_; }
 
@@ -84,6 +82,7 @@ class ReportWriter : public DownloadSink {
   ClockText& clockText_;
   Progress& progress_;
   TextWriter writer_;
+  ClockReading headerReading_;
   std::array<std::string, kRowSlots> nameRow_;  // NameRow
 };
 

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryNights.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
 #include "report/ReportWriter.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
+#include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunWarning.h"
@@ -34,7 +36,8 @@ int CheckRun::run() {
     if (incremental_) {
       // A damaged QUILLBAY.POS stops a run before it reads anything.
       try {
-        ledger_.open(Ledger::Use::Look);
+        ledger_.open(Ledger::Use::Look, history_ && NightHistory::holdsNights(files_));
+        if (history_) checkHistory();
       } catch (const Failure& failure) {
         warn(FailureCause::line(failure));
         return 2;
@@ -51,6 +54,26 @@ int CheckRun::run() {
     tell("a run would fail and record in QUILLBAY.ERR: " +
          ErrorLog::messageFor(phase_, currentExtension_));
     return 1;
+  }
+}
+
+void CheckRun::setRequest(const RankRequest& request) {
+  request_ = &request;
+  stats_.excluding = !request.exclusions.empty();
+}
+
+void CheckRun::checkHistory() {
+  const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
+  const std::string named = "history: " + both(std::string(HistoryFile::kName));
+  if (!file) {
+    tell(named + ", not there yet: a run would create it");
+    return;
+  }
+  const std::optional<std::string> last = HistoryNights(*file).lastPositions();
+  tell(named + ", readable, " + (last ? "a run would add its night" : "no night yet"));
+  if (!ledger_.foundPositions() && last) {
+    ledger_.takePositions(*last);
+    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
   }
 }
 
@@ -103,13 +126,14 @@ void CheckRun::steps() {
   }
   std::uint64_t total = 0;
   RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
+  if (request_ != nullptr) downloads.exclude(request_->exclusions);
   ActivityLog log(files_, stop_, silent, downloads.sink());
   ActivityLog predecessor(files_, stop_, silent, downloads.sink());
   if (positions_) positions_->setListed(walk.listedNames());
   try {
     for (const LogWalk::Slot& slot : walk.slots()) {
       downloads.setLog(RunWarning::fileNamed(files_, slot.name));
-      checkLog(log, predecessor, slot);
+      checkLog(log, predecessor, slot, downloads);
     }
   } catch (const std::exception&) {
     downloads.finish();
@@ -178,7 +202,8 @@ bool CheckRun::tryErrorLog() {
   }
 }
 
-void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot) {
+void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot,
+                        RunDownloads& downloads) {
   item_ = "log " + std::to_string(slot.position);
   currentExtension_ = slot.extension;
   bool there = true;
@@ -198,7 +223,8 @@ void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWal
       start = ", " + LogPositions::told(begin);
       positions_->readPredecessors(
           begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {
-            stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+                                  downloads.takeExcluded());
             const ActivityLog::Counts& counts = scanned.counts();
             tell(item_ + ": predecessor " + file.text() + " (" + files_.hostPath(file) +
                  "): " + counted(counts.bytes, "byte") + ", continued from byte " +
@@ -214,7 +240,7 @@ void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWal
     }
     log.scan();
     if (positions_) positions_->end(log, slot.name);
-    stats_.addLog(files_, slot.extension, slot.name, log.counts());
+    stats_.addLog(files_, slot.extension, slot.name, log.counts(), downloads.takeExcluded());
     log.close();
   } catch (const Failure&) {
     warnAboutLineEnds(log.lfWithoutCr(), slot.name);
@@ -224,8 +250,10 @@ void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWal
   }
   warnAboutLineEnds(log.lfWithoutCr(), slot.name);
   const ActivityLog::Counts& counts = log.counts();
+  const RunStats::Log& figures = stats_.logs.back();
   tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
-       counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
+       counted(counts.lines, "line") + ", " + counted(figures.downloads, "download") +
+       (stats_.excluding ? ", " + std::to_string(figures.excluded) + " excluded" : ""));
 }
 
 std::string CheckRun::both(const std::string& name) {

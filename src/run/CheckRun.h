@@ -21,7 +21,9 @@
 #include "host/StopFlag.h"
 #include "ledger/Ledger.h"
 #include "ledger/ReplacedOutput.h"
+#include "run/BoardHistory.h"
 #include "run/LineEndWarning.h"
+#include "run/RunDownloads.h"
 #include "run/RunPhase.h"
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
@@ -47,7 +49,13 @@ class CheckRun {
 
   // With incremental on, the check foresees an incremental run: it tells per
   // log where that run would begin and why, and writes nothing.
-  void setIncremental(bool incremental) { incremental_ = incremental; }
+  // With history on as well, it tells whether QUILLBAY.HIS is readable.
+  void setIncremental(bool incremental, bool history = false) {
+    incremental_ = incremental;
+    history_ = incremental && history;
+  }
+  // The exclusions of the report; request must outlive the check.
+  void setRequest(const RankRequest& request);
   // Who a run would work as ("user bbs (uid 1001, gid 1001)"): the check's
   // first line says so. The caller makes the check's trials as that account.
   void setAccount(std::string account) { account_ = std::move(account); }
@@ -74,7 +82,11 @@ class CheckRun {
   // Under --incremental, what a rotation made of the log is read before it
   // through predecessor, and a missing log that an earlier run read is told
   // as empty.
-  void checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot);
+  void checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot,
+                RunDownloads& downloads);
+  // Tells whether QUILLBAY.HIS is there and readable; takes the positions of
+  // its last night for a missing QUILLBAY.POS. Raises when it is unreadable.
+  void checkHistory();
   // The report's name and whether a run would replace or create it; tries the
   // run's creation of its replacement and throws it away.
   void checkReport(const std::string& reportBase, const LogWalk& walk);
@@ -100,6 +112,8 @@ class CheckRun {
   std::string reportName_;
   std::string currentExtension_;
   bool incremental_ = false;
+  bool history_ = false;
+  const RankRequest* request_ = nullptr;
   Ledger ledger_;
   TextWriter unwritten_;  // the report's file, never opened: the check only looks
   std::unique_ptr<ReplacedOutput> reportOutput_;

@@ -28,6 +28,7 @@ void ignoringFailure(Step step) {
 RunSequence::RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFlag& stop,
                          Screen& screen, std::ostream& errors)
     : files_(files),
+      stop_(stop),
       screen_(screen),
       errors_(errors),
       clockText_(clock),
@@ -40,6 +41,21 @@ RunSequence::RunSequence(FileSystem& files, Ledger& ledger, Clock& clock, StopFl
       errorLog_(files, clockText_, screen),
       lineEnds_(files),
       ledger_(ledger) {}
+
+void RunSequence::setIncremental(bool incremental, bool history) {
+  incremental_ = incremental;
+  history_.reset();
+  if (incremental && history) {
+    history_ = std::make_unique<NightHistory>(files_, stop_, ledger_);
+    downloads_.addEveryName(*history_);
+  }
+}
+
+void RunSequence::setRequest(const RankRequest& request) {
+  request_ = &request;
+  downloads_.exclude(request.exclusions);
+  stats_.excluding = !request.exclusions.empty();
+}
 
 int RunSequence::run() {
   const int status = runSteps();
@@ -70,7 +86,7 @@ void RunSequence::noteOpenLog() {
 }
 
 void RunSequence::noteLog(const std::string& name) {
-  stats_.addLog(files_, context_.CurrentExtension, name, log_.counts());
+  stats_.addLog(files_, context_.CurrentExtension, name, log_.counts(), downloads_.takeExcluded());
   logNoted_ = true;
 }
 
@@ -123,6 +139,8 @@ void RunSequence::say(const std::string& line) {
 void RunSequence::steps() {
   // A damaged QUILLBAY.POS stops the run before anything is read or painted.
   if (incremental_ && !ledger_.incremental()) ledger_.open();
+  // So does a damaged QUILLBAY.HIS.
+  if (history_) openHistory();
   screen_.resetTo(11, 0);
   context_.Time12 = clockText_.time12();
   TitleWindow(screen_).draw();
@@ -155,8 +173,13 @@ void RunSequence::steps() {
   reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
                                                    ledger_.board());
   ledger_.add(*reportOutput_);
+  if (history_) addHistory(walk, reportName);
   ledger_.settle();
   if (ledger_.incremental()) positions_ = &ledger_.positions();
+  if (history_) {
+    history_->resolve();
+    history_->begin(report_.headerReading());
+  }
   scanLogs(walk);
 
   report_.finish(context_.DownloadTotal, context_.Time12);
@@ -172,6 +195,29 @@ void RunSequence::steps() {
   if (screen_.hold(3)) FarewellBox(screen_).show();
 }
 
+void RunSequence::openHistory() {
+  history_->open();
+  if (ledger_.foundPositions()) return;
+  const std::optional<std::string> last = history_->lastPositions();
+  if (!last) return;
+  ledger_.takePositions(*last);
+  warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
+}
+
+void RunSequence::addHistory(const LogWalk& walk, const DosName& reportName) {
+  ledger_.add(*history_);
+  if (request_ == nullptr || request_->bulletin.empty()) return;
+  const DosName place =
+      NameRules::canonical(BulletinWriter::fileName(request_->bulletin), files_, "create");
+  if (place.text() == reportName.text()) {
+    throw Failure("create " + place.text(), "it is the report's name", files_.hostPath(place));
+  }
+  ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk));
+  bulletin_ =
+      std::make_unique<BulletinOutput>(*request_, *history_, place, files_, ledger_.board());
+  ledger_.add(*bulletin_);
+}
+
 void RunSequence::scanLogs(const LogWalk& walk) {
   if (positions_) positions_->setListed(walk.listedNames());
   // After the last slot the run closes the report as after any last log.
@@ -181,6 +227,7 @@ void RunSequence::scanLogs(const LogWalk& walk) {
     logNoted_ = false;
     context_.RunPhase = RunPhase::LogScan;
     downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
+    if (history_) history_->setLog(NameRules::canonical(slot.name, files_).parts.back());
     if (positions_) {
       const LogPositions::Begin begin =
           there ? positions_->begin(log_, slot.name) : positions_->missing(slot.name);
@@ -188,7 +235,8 @@ void RunSequence::scanLogs(const LogWalk& walk) {
       positions_->readPredecessors(
           begin, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& file) {
             report_.writeDueBlocks();
-            stats_.addPredecessor(files_, slot.extension, file, scanned.counts());
+            stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+                                  downloads_.takeExcluded());
           });
     }
     if (!there) {

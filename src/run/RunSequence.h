@@ -18,8 +18,10 @@
 #include "ledger/ReplacedOutput.h"
 #include "report/ClockText.h"
 #include "report/ReportWriter.h"
+#include "run/BulletinOutput.h"
 #include "run/ErrorLog.h"
 #include "run/LineEndWarning.h"
+#include "run/NightHistory.h"
 #include "run/RunContext.h"
 #include "run/RunDownloads.h"
 #include "run/RunStats.h"
@@ -52,7 +54,11 @@ class RunSequence {
   // With incremental on, the run lists only what the logs gained since the
   // last incremental run and records where it stopped in QUILLBAY.POS; the
   // ledger is opened first, unless the caller opened it.
-  void setIncremental(bool incremental) { incremental_ = incremental; }
+  // With history on as well, the run records its night in QUILLBAY.HIS.
+  void setIncremental(bool incremental, bool history = false);
+  // The exclusions of the report, and for an incremental run with its history
+  // the bulletin and its rankings; request must outlive the run.
+  void setRequest(const RankRequest& request);
 
   const RunContext& context() const { return context_; }
   // What the run read and wrote so far; the status and seconds are the caller's.
@@ -67,6 +73,12 @@ class RunSequence {
   bool openLog(const LogWalk::Slot& slot);
   void closeOpenFiles();
   void closeQuietly();
+  // Opens the history; a missing QUILLBAY.POS takes its last night's positions.
+  void openHistory();
+  // Adds the history, and the bulletin when asked for, to the ledger. Raises
+  // before anything is written when the bulletin could not take the place of
+  // its file, or would take the report's.
+  void addHistory(const LogWalk& walk, const DosName& reportName);
   int routeFailure(const std::exception& failure);
   void say(const std::string& line);
   // The warning for QUILLBAY.DAT or the current log when what was read of it
@@ -78,6 +90,7 @@ class RunSequence {
   void noteOpenLog();
 
   FileSystem& files_;
+  StopFlag& stop_;
   Screen& screen_;
   std::ostream& errors_;
   ClockText clockText_;
@@ -92,7 +105,10 @@ class RunSequence {
   Ledger& ledger_;
   bool incremental_ = false;
   std::unique_ptr<ReplacedOutput> reportOutput_;
-  LogPositions* positions_ = nullptr;  // set for an incremental run
+  LogPositions* positions_ = nullptr;      // set for an incremental run
+  std::unique_ptr<NightHistory> history_;  // set for a run that keeps the history
+  const RankRequest* request_ = nullptr;
+  std::unique_ptr<BulletinOutput> bulletin_;  // set when the run writes the bulletin
   RunStats stats_;
   bool logNoted_ = false;
 };

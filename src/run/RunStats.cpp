@@ -8,7 +8,7 @@
 namespace quillbay {
 
 void RunStats::addLog(FileSystem& files, const std::string& extension, const std::string& name,
-                      const ActivityLog::Counts& counts) {
+                      const ActivityLog::Counts& counts, std::uint64_t excluded) {
   Log log;
   log.extension = extension;
   log.dosName = name;
@@ -18,11 +18,11 @@ void RunStats::addLog(FileSystem& files, const std::string& extension, const std
     log.path = files.hostPath(dos);
   } catch (const Failure&) {
   }
-  add(std::move(log), counts);
+  add(std::move(log), counts, excluded);
 }
 
 void RunStats::addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
-                              const ActivityLog::Counts& counts) {
+                              const ActivityLog::Counts& counts, std::uint64_t excluded) {
   Log log;
   log.extension = extension;
   log.dosName = file.text();
@@ -31,18 +31,19 @@ void RunStats::addPredecessor(FileSystem& files, const std::string& extension, c
     log.path = files.hostPath(file);
   } catch (const Failure&) {
   }
-  add(std::move(log), counts);
+  add(std::move(log), counts, excluded);
 }
 
-void RunStats::add(Log log, const ActivityLog::Counts& counts) {
+void RunStats::add(Log log, const ActivityLog::Counts& counts, std::uint64_t excluded) {
   log.from = counts.from;
   log.to = counts.to;
   log.lines = counts.lines;
-  log.downloads = counts.downloads;
+  log.downloads = counts.downloads - excluded;
+  log.excluded = excluded;
   log.uploads = counts.uploads;
   log.nearMisses = counts.nearMisses;
+  downloads += log.downloads;
   logs.push_back(std::move(log));
-  downloads += counts.downloads;
 }
 
 }  // namespace quillbay

@@ -20,7 +20,8 @@ struct RunStats {
     std::uint64_t from = 0;  // the byte offsets read
     std::uint64_t to = 0;
     std::uint64_t lines = 0;
-    std::uint64_t downloads = 0;
+    std::uint64_t downloads = 0;  // listed in the report
+    std::uint64_t excluded = 0;   // left out by the exclusions
     std::uint64_t uploads = 0;
     std::uint64_t nearMisses = 0;
     // A file a rotation made of the log, read before it: dosName is its name
@@ -31,15 +32,17 @@ struct RunStats {
   // Adds the figures of a log's scan to logs and downloads; name as the system
   // gives it. The DOS name and the host path are looked up; one that cannot be
   // found stays as given (the name) or empty (the path). Never raises a Failure.
+  // Of the log's downloads, excluded were left out by the exclusions.
   void addLog(FileSystem& files, const std::string& extension, const std::string& name,
-              const ActivityLog::Counts& counts);
+              const ActivityLog::Counts& counts, std::uint64_t excluded = 0);
   // The same for a predecessor of the log of extension, the file that file
   // opens.
   void addPredecessor(FileSystem& files, const std::string& extension, const DosName& file,
-                      const ActivityLog::Counts& counts);
+                      const ActivityLog::Counts& counts, std::uint64_t excluded = 0);
 
   int status = 0;
   std::uint64_t downloads = 0;
+  bool excluding = false;     // the run has exclusions: each log tells its excluded
   std::string reportDosName;  // empty until QUILLBAY.DAT gave the report's name
   std::string reportPath;
   std::uint64_t reportBytes = 0;  // of the report put in place (or foreseen); 0 for none
@@ -47,7 +50,7 @@ struct RunStats {
   std::vector<Log> logs;
 
  private:
-  void add(Log log, const ActivityLog::Counts& counts);
+  void add(Log log, const ActivityLog::Counts& counts, std::uint64_t excluded);
 };
 
 }  // namespace quillbay

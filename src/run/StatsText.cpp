@@ -31,15 +31,17 @@ std::string StatsText::json(const RunStats& stats) {
   using Object = nlohmann::ordered_json;
   Object logs = Object::array();
   for (const RunStats::Log& log : stats.logs) {
-    logs.push_back(Object{{"extension", Cp437::decoded(log.extension)},
-                          {"dos_name", Cp437::decoded(log.dosName)},
-                          {"path", Utf8::repaired(log.path)},
-                          {"from", log.from},
-                          {"to", log.to},
-                          {"lines", log.lines},
-                          {"downloads", log.downloads},
-                          {"uploads", log.uploads},
-                          {"near_misses", log.nearMisses}});
+    Object entry{{"extension", Cp437::decoded(log.extension)},
+                 {"dos_name", Cp437::decoded(log.dosName)},
+                 {"path", Utf8::repaired(log.path)},
+                 {"from", log.from},
+                 {"to", log.to},
+                 {"lines", log.lines},
+                 {"downloads", log.downloads}};
+    if (stats.excluding) entry["excluded"] = log.excluded;
+    entry["uploads"] = log.uploads;
+    entry["near_misses"] = log.nearMisses;
+    logs.push_back(std::move(entry));
     // A file a rotation made of the log says so; the logs' own objects stay as
     // they were.
     if (log.predecessor) logs.back()["predecessor"] = true;
@@ -60,10 +62,12 @@ std::string StatsText::json(const RunStats& stats) {
 std::string StatsText::table(const RunStats& stats) {
   std::vector<std::vector<std::string>> rows{
       {"log", "from", "to", "lines", "downloads", "uploads", "near misses"}};
+  if (stats.excluding) rows.front().insert(rows.front().begin() + 5, "excluded");
   for (const RunStats::Log& log : stats.logs) {
     rows.push_back({PrintableText::escape(log.dosName), number(log.from), number(log.to),
                     number(log.lines), number(log.downloads), number(log.uploads),
                     number(log.nearMisses)});
+    if (stats.excluding) rows.back().insert(rows.back().begin() + 5, number(log.excluded));
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {

@@ -14,6 +14,7 @@
 
 #include "ProgramRun.h"
 #include "host/Version.h"
+#include "run/CommandLine.h"
 
 namespace quillbay {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCrLf = "\r\n";
-const std::string kUsage = "usage: quillbay [-C DIR] [--check] [--incremental] [--stats[=json]]\n";
+const std::string kUsage(CommandLine::kUsage);
 
 void put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

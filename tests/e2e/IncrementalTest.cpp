@@ -64,7 +64,8 @@ class IncrementalTest : public ::testing::Test {
 
 // strace stops the second run with SIGKILL as it enters the chosen call: the
 // file flushes and renames of the new QUILLBAY.POS with its pending lines, of
-// the report and of QUILLBAY.POS without them.
+// the report and of QUILLBAY.POS without them. The history is left alone here;
+// HistoryRunTest kills the runs that keep it.
 TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
   if (!straceMayTrace()) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
@@ -78,7 +79,7 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
       for (const auto& left : fs::directory_iterator(board.path())) fs::remove(left.path());
       put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
       put("ACTIVITY.001", entry("A1.ZIP") + entry("A2.ZIP") + download("B1.ZIP"));
-      ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+      ASSERT_EQ(quillbay({"--incremental", "--no-history"}).status, 0);
       std::map<std::string, int> times;
       const auto count = [&] {
         for (const std::string& name : listed()) ++times[name];
@@ -90,7 +91,7 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
       const std::string call = kill.substr(0, kill.find(':'));
       const std::string when = kill.substr(kill.find(':') + 1);
       const ProgramRun killed =
-          quillbay({"--incremental"},
+          quillbay({"--incremental", "--no-history"},
                    {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
                     "trace=" + call, "-e", "inject=" + call + ":signal=KILL:" + when});
       ASSERT_EQ(killed.status, 128 + 9) << killed.err;
@@ -100,7 +101,7 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
       }
 
       append("ACTIVITY.001", entry("C1.ZIP"));
-      const ProgramRun last = quillbay({"--incremental"});
+      const ProgramRun last = quillbay({"--incremental", "--no-history"});
       ASSERT_EQ(last.status, 0) << last.err;
       count();
       for (const char* name : {"A1.ZIP", "A2.ZIP", "B1.ZIP", "B2.ZIP", "C1.ZIP"}) {

@@ -7,6 +7,7 @@
 
 #include "ReportRig.h"
 #include "host/Version.h"
+#include "report/Banner.h"
 
 namespace quillbay {
 namespace {
@@ -41,7 +42,7 @@ std::string footer(const std::string& number, const std::string& time12 = "3:45p
   const std::string frameTop = "@09@\xD5" + std::string(77, '\xCD') + "\xB8" + kCrLf;
   const std::string banner = "@09@\xB3@4F@ BBS DAILY DOWNLOAD REPORT   [QUILLBAY v" QUILLBAY_VERSION
                              "]  " +
-                             std::string(ReportWriter::kOwnerNotice) + " @09@\xB3" + kCrLf;
+                             std::string(Banner::kOwnerNotice) + " @09@\xB3" + kCrLf;
   const std::string frameFoot = "\xD4" + std::string(22, '\xCD') +
                                 "\xB5@0D@ A Free Wildcat! SysOp Utility @09@\xC6" +
                                 std::string(22, '\xCD') + "\xBE@07@" + kCrLf;

@@ -73,3 +73,61 @@ TEST(CommandLineTest, ArgumentFormsGiveTheirAction) {
 
 }  // namespace
 }  // namespace quillbay
+
+namespace quillbay {
+namespace {
+
+TEST(CommandLineTest, RankingsBulletinAndExclusionsGoWithTheRunsTheyShape) {
+  struct Case {
+    Args args;
+    Action action;
+    std::string problem;
+  } cases[] = {
+      {{"--rank"}, Action::Rank, ""},
+      {{"--rank=csv", "--top", "3", "--days=1,all"}, Action::Rank, ""},
+      {{"--rank", "--bulletin", "TOPDL"}, Action::Rank, ""},
+      {{"--incremental", "--bulletin=TOPDL", "--top=5"}, Action::Run, ""},
+      {{"--check", "--incremental", "--exclude", "*.QWK"}, Action::Check, ""},
+      {{"--exclude", "*.QWK", "--exclude-from", "mail.txt"}, Action::Run, ""},
+      {{"--rank=xml"}, Action::Usage, "option --rank takes text, json or csv, not xml"},
+      {{"--rank", "--incremental"},
+       Action::Usage,
+       "option --rank reads the history alone: it takes no --check or --incremental"},
+      {{"--rank", "--stats"},
+       Action::Usage,
+       "option --rank prints the rankings: it takes no --stats"},
+      {{"--bulletin", "TOPDL"}, Action::Usage, "option --bulletin needs --incremental or --rank"},
+      {{"--incremental", "--no-history", "--bulletin", "T"},
+       Action::Usage,
+       "option --bulletin is written from the history: it takes no --no-history"},
+      {{"--bulletin="}, Action::Usage, "option --bulletin needs a base name"},
+      {{"--top", "5"},
+       Action::Usage,
+       "options --top and --days shape --rank and --bulletin, and neither is given"},
+      {{"--rank", "--top", "0"},
+       Action::Usage,
+       "option --top takes a number of names from 1 to 1000000, not 0"},
+      {{"--rank", "--days", "7,,all"},
+       Action::Usage,
+       "option --days takes days from 1 to 100000 or all, separated by commas, not 7,,all"},
+      {{"--rank", "--days"}, Action::Usage, "option --days needs a value"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line(c.args);
+    EXPECT_EQ(line.action(), c.action) << c.args[0];
+    EXPECT_EQ(line.problem(), c.problem) << c.args[0];
+  }
+  const CommandLine line(
+      {"--rank=json", "--days", "1,all,30", "--top=3", "--exclude=*.QWK", "--exclude", "*.REP"});
+  EXPECT_EQ(line.rankFormat(), CommandLine::Format::Json);
+  EXPECT_EQ(line.windows(), (std::vector<std::optional<int>>{1, std::nullopt, 30}));
+  EXPECT_EQ(line.top(), 3u);
+  EXPECT_EQ(line.excluded(), (std::vector<std::string>{"*.QWK", "*.REP"}));
+  const CommandLine defaults({"--incremental", "--no-history"});
+  EXPECT_FALSE(defaults.history());
+  EXPECT_EQ(defaults.windows(), (std::vector<std::optional<int>>{7, 30, std::nullopt}));
+  EXPECT_EQ(defaults.top(), 10u);
+}
+
+}  // namespace
+}  // namespace quillbay
