@@ -92,7 +92,7 @@ Outcome scan(const std::string& log, const ActivityLog::Part& part,
   outcome.marks = progress.marks;
   outcome.lfWithoutCr = activity.lfWithoutCr();
   rig->report.finish(outcome.counts.downloads, rig->time12);
-  rig->report.commit();
+  rig->report.file().commit();
   outcome.report = rig->files.file("DAILYDL.BBS");
   return outcome;
 }
