@@ -48,6 +48,9 @@ class SmallDisk : public FileReplacing {
     Replacement(std::unique_ptr<ReplacementFile> inner, std::size_t room)
         : inner_(std::move(inner)), room_(room) {}
     std::size_t read(char* buffer, std::size_t n) override { return inner_->read(buffer, n); }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+      return inner_->readAt(offset, buffer, n);
+    }
     void write(const char* data, std::size_t n) override {
       const std::size_t fits = std::min(n, room_);
       inner_->write(data, fits);

@@ -42,6 +42,9 @@ class PosixReplacementFile : public ReplacementFile {
   ~PosixReplacementFile() override { discard(); }
 
   std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    return file_.readAt(offset, buffer, n);
+  }
   void write(const char* data, std::size_t n) override { file_.write(data, n); }
   void seek(std::uint64_t position) override { file_.seek(position); }
   std::uint64_t size() override { return file_.size(); }
