@@ -17,7 +17,6 @@
 #include "run/NightHistory.h"
 #include "run/RunSequence.h"
 #include "run/RunWarning.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 
@@ -117,7 +116,7 @@ void CheckRun::configRead() {
 }
 
 void CheckRun::openReport(ReportWriter& report, const std::string& base,
-                          const std::vector<std::string>& inputs) {
+                          const std::vector<const BoardFile*>& inputs) {
   try {
     tryReport(base, inputs);
   } catch (const Failure& failure) {
@@ -128,14 +127,12 @@ void CheckRun::openReport(ReportWriter& report, const std::string& base,
   report.openCounting(base);
 }
 
-void CheckRun::tryReport(const std::string& base, const std::vector<std::string>& inputs) {
-  const DosName dos = NameRules::canonical(ReportWriter::fileName(base), files_, "create");
-  std::string hostPath;
-  try {
-    hostPath = files_.hostPath(dos);
-  } catch (const Failure& failure) {
-    throw Failure("create " + dos.text(), failure);
-  }
+void CheckRun::tryReport(const std::string& base, const std::vector<const BoardFile*>& inputs) {
+  const BoardFile& report = script_.board().file(ReportWriter::fileName(base), "create");
+  const DosName& dos = report.name();
+  if (report.found == BoardFile::Found::Unplaced)
+    throw Failure("create " + dos.text(), *report.failure);
+  const std::string& hostPath = report.hostPath;
   ReportWriter::checkReplaceable(files_, base, inputs);
   // Reading the report tells whether it is there; a run's create would fail on
   // what the read finds besides a missing file (a directory, a device).
@@ -156,7 +153,7 @@ void CheckRun::tryReport(const std::string& base, const std::vector<std::string>
 void CheckRun::tryErrorLog() {
   const std::string item(ErrorLog::kName);
   try {
-    const DosName dos = NameRules::canonical(item, files_);
+    const DosName& dos = script_.board().file(item).name();
     try {
       files_.openRead(dos)->close();
     } catch (const Failure& failure) {
@@ -222,7 +219,7 @@ void CheckRun::tryCommit(ReportWriter& report) {
     // The ledger replaces QUILLBAY.POS twice: a link or a read-only file there,
     // or a board directory it cannot write, fails the commit.
     try {
-      const DosName dos = NameRules::canonical(PositionFile::kName, files_, "create");
+      const DosName& dos = script_.board().file(PositionFile::kName, "create").name();
       files_.checkReplaceable(dos);
       nameLeftovers(dos);
       files_.createReplacement(dos)->close();
@@ -231,8 +228,8 @@ void CheckRun::tryCommit(ReportWriter& report) {
     }
   }
   try {
-    const DosName dos =
-        NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
+    const DosName& dos =
+        script_.board().file(ReportWriter::fileName(context_.ReportBase), "create").name();
     const std::optional<std::uint64_t> free = board_.freeBytes(dos);
     const std::uint64_t bytes = report.bytesWritten();
     if (free && bytes > *free) {
@@ -268,9 +265,7 @@ void CheckRun::problem(const std::string& item, const std::exception& failure, b
   failedExtension_ = context_.CurrentExtension;
 }
 
-std::string CheckRun::both(const std::string& name) {
-  return both(NameRules::canonical(name, files_));
-}
+std::string CheckRun::both(const std::string& name) { return script_.board().file(name).told(); }
 
 std::string CheckRun::both(const DosName& name) {
   return name.text() + " (" + files_.hostPath(name) + ")";
