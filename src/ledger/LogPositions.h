@@ -57,7 +57,7 @@ class LogPositions {
   // incremental run left, as the ledger settled them.
   // Each log's name is looked up in board.
   LogPositions(FileSystem& files, BoardFiles& board, std::vector<LogMark> settled)
-      : files_(files), board_(board), rotation_(files), settled_(std::move(settled)) {}
+      : board_(board), rotation_(files), settled_(std::move(settled)) {}
   LogPositions(const LogPositions&) = delete;
   LogPositions& operator=(const LogPositions&) = delete;
 
@@ -107,7 +107,6 @@ class LogPositions {
   // followed, as begin and missing do.
   void seek(Begin& begin, const DosName& log, const LogMark* own);
 
-  FileSystem& files_;
   BoardFiles& board_;
   LogRotation rotation_;
   std::vector<DosName> listed_;

@@ -177,11 +177,11 @@ void RunScript::scanLog(const LogWalk::Slot& slot) {
     warn(RunWarning::readAgain(where, file.told()));
     begin = LogPositions::told(where);
     positions_->readPredecessors(
-        where, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+        where, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& predecessor) {
           report_.writeDueBlocks();
-          stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+          stats_.addPredecessor(files_, slot.extension, predecessor, scanned.counts(),
                                 downloads_.takeExcluded());
-          effects_.predecessorRead(slot, file, scanned.counts());
+          effects_.predecessorRead(slot, predecessor, scanned.counts());
         });
   }
   if (!there) {
