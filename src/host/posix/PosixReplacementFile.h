@@ -22,10 +22,11 @@ class PosixReplacementFile : public ReplacementFile {
   // PosixPlace::checkReplaceable does) beside it: ".quillbay-<pid>-<random>.tmp",
   // created exclusively with no access for anyone but the runner and locked
   // for its whole life, once the leftovers that killed runs of the runner's
-  // account left in the directory are removed. name is the DOS name failures
-  // give; notice and stop as for a PosixFile.
+  // account left in the directory are removed (unless keepLeftovers). name is
+  // the DOS name failures give; notice and stop as for a PosixFile.
   static std::unique_ptr<ReplacementFile> create(PosixPlace place, std::string name,
-                                                 WaitNotice* notice, const StopFlag* stop);
+                                                 WaitNotice* notice, const StopFlag* stop,
+                                                 bool keepLeftovers = false);
 
   // Takes fd, the new file open for writing, and the directory it is in over.
   PosixReplacementFile(int fd, std::string name, Descriptor directory, std::string temporary,
