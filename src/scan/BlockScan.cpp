@@ -34,35 +34,20 @@ constexpr std::size_t kPiece = 64;
 constexpr std::uint32_t kSample = 8;
 constexpr std::size_t kShortLines = 256;
 
-// What sweep() found.
-constexpr unsigned kRare = 1;  // a NUL or a Ctrl-Z
-constexpr unsigned kSawLf = 2;
-
-// What the lanes of a sweep found.
-unsigned found(const unsigned char* rare, const unsigned char* lf) {
-  unsigned char anyRare = 0;
-  unsigned char anyLf = 0;
-  for (std::size_t i = 0; i < kPiece; ++i) {
-    anyRare |= rare[i];
-    anyLf |= lf[i];
-  }
-  return (anyRare != 0 ? kRare : 0) | (anyLf != 0 ? kSawLf : 0);
-}
-
-// Whether the pieces whole pieces at bytes hold a NUL or Ctrl-Z (kRare) and an
-// LF (kSawLf), looked for lane by lane across the pieces in a loop the compiler
-// does many bytes at a time of.
-QUILLBAY_CLONED unsigned sweep(const char* bytes, std::size_t pieces) {
+// Whether the pieces whole pieces at bytes hold a NUL or a Ctrl-Z, looked for
+// lane by lane across the pieces in a loop the compiler does many bytes at a
+// time of.
+QUILLBAY_CLONED bool sweep(const char* bytes, std::size_t pieces) {
   unsigned char rare[kPiece] = {};
-  unsigned char lf[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {
     for (std::size_t i = 0; i < kPiece; ++i) {
       const char byte = bytes[kPiece * p + i];
       rare[i] |= (byte == kNul) | (byte == kCtrlZ);
-      lf[i] |= byte == kLf;
     }
   }
-  return found(rare, lf);
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < kPiece; ++i) any |= rare[i];
+  return any != 0;
 }
 
 // Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
@@ -82,30 +67,30 @@ std::uint64_t word(const unsigned char* bytes) {
 
 // sweep() that also sets bit i of words[p] when byte 64p + i is a CR: a byte
 // per byte first, then each eight of them gathered into eight bits.
-QUILLBAY_CLONED unsigned mapCrs(const char* bytes, std::size_t pieces, std::uint64_t* words) {
+QUILLBAY_CLONED bool mapCrs(const char* bytes, std::size_t pieces, std::uint64_t* words) {
   unsigned char rare[kPiece] = {};
-  unsigned char lf[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {
     unsigned char marks[kPiece];
     for (std::size_t i = 0; i < kPiece; ++i) {
       const char byte = bytes[kPiece * p + i];
       marks[i] = byte == kCr;
       rare[i] |= (byte == kNul) | (byte == kCtrlZ);
-      lf[i] |= byte == kLf;
     }
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < kPiece / 8; ++k)
       bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
     words[p] = bits;
   }
-  return found(rare, lf);
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < kPiece; ++i) any |= rare[i];
+  return any != 0;
 }
 
 }  // namespace
 
 BlockScan::BlockScan() = default;
 
-unsigned BlockScan::sweepBlock(const char* bytes, std::size_t size) {
+bool BlockScan::sweepBlock(const char* bytes, std::size_t size) {
   // A block whose first lines are short has its CRs mapped as it is swept.
   std::size_t probe = 0;
   std::uint32_t crs = 0;
@@ -118,19 +103,19 @@ unsigned BlockScan::sweepBlock(const char* bytes, std::size_t size) {
   // The whole pieces are swept where they stand, the last piece's bytes in a
   // copy padded with bytes of no meaning.
   const std::size_t whole = size / kPiece;
-  unsigned swept = map ? mapCrs(bytes, whole, crs_.data()) : sweep(bytes, whole);
+  bool rare = map ? mapCrs(bytes, whole, crs_.data()) : sweep(bytes, whole);
   crs_[whole] = 0;
   if (const std::size_t rest = size % kPiece; rest != 0) {
     char piece[kPiece];
     std::memset(piece, 'x', sizeof piece);
     std::memcpy(piece, bytes + kPiece * whole, rest);
-    swept |= mapCrs(piece, 1, crs_.data() + whole);
+    rare = mapCrs(piece, 1, crs_.data() + whole) || rare;
   }
   // The bit at size ends every search.
   crs_[whole + 1] = 0;
   crs_[whole] |= std::uint64_t{1} << (size % kPiece);
   mapped_ = map;
-  return swept;
+  return rare;
 }
 
 std::size_t BlockScan::nextCr(const char* bytes, std::size_t from, std::size_t size) const {
@@ -146,6 +131,7 @@ std::size_t BlockScan::nextCr(const char* bytes, std::size_t from, std::size_t s
 
 void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
   result.entries.clear();
+  result.names.clear();
   result.ctrlZ = false;
   result.bytewise = false;
   result.lines = result.uploads = result.nearMisses = 0;
@@ -154,10 +140,7 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
   result.last = {};
   result.size = size;
   result.sync = 0;
-  const unsigned found = sweepBlock(bytes, size);
-  result.hasLf = (found & kSawLf) != 0;
-
-  if ((found & kRare) != 0) {
+  if (sweepBlock(bytes, size)) {
     // Bytes from a Ctrl-Z on are no data; a NUL is dropped from its line.
     if (const void* ctrlZ = std::memchr(bytes, kCtrlZ, size)) {
       result.size = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes);
@@ -168,6 +151,7 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
     result.hasCr = std::memchr(bytes, kCr, result.size) != nullptr;
     return;
   }
+  result.hasLf = std::memchr(bytes, kLf, size) != nullptr;
   result.hasCr = nextCr(bytes, 0, size) < size;
   std::size_t sync = 0;
   while (sync < size && (bytes[sync] == kCr || bytes[sync] == kLf)) ++sync;
@@ -214,8 +198,9 @@ void BlockScan::scan(const char* bytes, std::size_t size, Result& result) {
     switch (verdict.kind) {
       case EntryMatcher::Kind::Entry:
         result.entries.push_back(Entry{lines, static_cast<std::uint32_t>(next),
-                                       static_cast<std::uint16_t>(verdict.name.data() - bytes),
+                                       static_cast<std::uint16_t>(result.names.size()),
                                        static_cast<std::uint8_t>(verdict.name.size())});
+        result.names.insert(result.names.end(), verdict.name.begin(), verdict.name.end());
         break;
       case EntryMatcher::Kind::Upload:
         ++result.uploads;

@@ -30,7 +30,7 @@ class BlockScan {
   struct Entry {
     std::uint32_t linesBefore;  // lines counted in the block before this one
     std::uint32_t to;           // the byte after its line end (and the LF taken with it)
-    std::uint16_t nameAt;       // where the name stands in the block
+    std::uint16_t nameAt;       // where the name stands in names
     std::uint8_t nameLength;
   };
 
@@ -51,6 +51,9 @@ class BlockScan {
     std::uint32_t uploads = 0;
     std::uint32_t nearMisses = 0;
     std::vector<Entry> entries;
+    // The entries' names one after the other, so that whoever takes them
+    // reads a few lines of memory instead of one of the block's per name.
+    std::vector<char> names;
     // The byte after the line end of the last of them (of headEnd when none).
     std::size_t linesTo = 0;
     // The line that begins at linesTo holds more than TextReader::kMaxText
@@ -75,9 +78,9 @@ class BlockScan {
  private:
   // The first CR of bytes [from, size), or size when none is left.
   std::size_t nextCr(const char* bytes, std::size_t from, std::size_t size) const;
-  // Looks for the NULs, Ctrl-Zs and LFs of the block, and maps its CRs when
-  // its first lines are short; tells what it found (kRare, kSawLf).
-  unsigned sweepBlock(const char* bytes, std::size_t size);
+  // Looks for a NUL or Ctrl-Z in the block, and maps its CRs when its first
+  // lines are short; tells whether it found one.
+  bool sweepBlock(const char* bytes, std::size_t size);
 
   EntryMatcher matcher_;
   // A bit for each CR of the block, 64 bytes a word, and room for a bit at

@@ -19,6 +19,8 @@ constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 // How long the caller waits for a block before it looks at the stop flag again.
 constexpr std::chrono::milliseconds kStopLook{10};
+// How many times it looks whether a run of blocks was filled before it waits.
+constexpr unsigned kLooks = 20'000;
 
 }  // namespace
 
@@ -41,12 +43,13 @@ bool ParallelScan::worthIt(TextReader& reader, std::uint64_t size, const Shape& 
 }
 
 ParallelScan::ParallelScan(const Shape& shape)
-    : shape_(shape), slots_(shape.workers == 0 ? 1 : 2 * kRun * (shape.workers + 1)) {
+    : shape_(shape), slots_(shape.workers == 0 ? 1 : kRun * (shape.workers + 2)) {
   shape_.block = std::clamp<std::size_t>(shape_.block, 1, BlockScan::kBlock);
   for (Slot& slot : slots_) {
     slot.bytes = std::make_unique<char[]>(shape_.block + BlockScan::kSlack);
     // Grown as the log's blocks need, once for the scan.
     slot.result.entries.reserve(64);
+    slot.result.names.reserve(64 * 12);
   }
   ownScan_ = std::make_unique<BlockScan>();
 }
@@ -136,6 +139,7 @@ void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) 
   for (std::uint64_t k = first; k < end; ++k) slots_[k % slots_.size()].ready = true;
   if (end < first + kRun || slots_[(end - 1) % slots_.size()].last)
     endBlock_ = std::min(endBlock_, end);
+  runsFilled_.fetch_add(1, std::memory_order_release);
   if (callerWaits_) readyChanged_.notify_one();
 }
 
@@ -182,6 +186,15 @@ ParallelScan::Slot& ParallelScan::await(std::uint64_t k, StopFlag& stop) {
       fillRun(hold, *ownScan_);
       continue;
     }
+    // A block is ready within microseconds most of the time: looking a while
+    // costs less than falling asleep and being woken.
+    const std::uint64_t before = runsFilled_.load(std::memory_order_acquire);
+    hold.unlock();
+    for (unsigned look = 0; look < kLooks && runsFilled_.load(std::memory_order_acquire) == before;
+         ++look) {
+    }
+    hold.lock();
+    if (slot.ready && slot.index == k) break;
     callerWaits_ = true;
     readyChanged_.wait_for(hold, kStopLook);
     callerWaits_ = false;
@@ -240,7 +253,8 @@ bool ParallelScan::take(Slot& slot) {
       for (const BlockScan::Entry& entry : found.entries) {
         if (entry.linesBefore > done)
           tally_->lines(entry.linesBefore - done, 0, 0, base_ + entry.to);
-        tally_->entry(std::string_view(bytes + entry.nameAt, entry.nameLength), base_ + entry.to);
+        tally_->entry(std::string_view(found.names.data() + entry.nameAt, entry.nameLength),
+                      base_ + entry.to);
         done = entry.linesBefore + 1;
       }
       tally_->lines(found.lines - done, found.uploads, found.nearMisses, base_ + found.linesTo);

@@ -8,6 +8,7 @@
 // same lines.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -141,8 +142,9 @@ class ParallelScan {
   std::uint64_t taken_ = 0;               // blocks taken in file order
   std::uint64_t endBlock_ = 0;            // no block from this one on is read
   bool quit_ = false;
-  unsigned idle_ = 0;         // workers waiting for a run to claim
-  bool callerWaits_ = false;  // the caller waits for the next block
+  unsigned idle_ = 0;                         // workers waiting for a run to claim
+  bool callerWaits_ = false;                  // the caller waits for the next block
+  std::atomic<std::uint64_t> runsFilled_{0};  // counted also outside lock_
 
   // The line being read, on the caller's thread.
   State state_ = State::Fresh;
