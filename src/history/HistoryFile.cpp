@@ -85,7 +85,9 @@ const char* boardFiles() {
 }  // namespace
 
 std::unique_ptr<HistoryFile> HistoryFile::openForReading(const std::string& path, StopFlag* stop) {
-  refuseOther(path, "read " + std::string(kName), "it");
+  const std::string what = "read " + std::string(kName);
+  refuseOther(path, what, "it");
+  refuseOther(path + std::string(kJournalSuffix), what, "its journal");
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return nullptr;
   return std::unique_ptr<HistoryFile>(new HistoryFile(path, false, stop));
