@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   if (line.incremental()) {
     std::string cause;
     try {
-      ledger.open(Ledger::Use::Run, line.history() && NightHistory::holdsNights(lookup));
+      ledger.open(Ledger::Use::Run,
+                  [&] { return line.history() && NightHistory::holdsNights(lookup); });
     } catch (const Failure& failure) {
       cause = FailureCause::line(failure);
     } catch (const Interrupted& interrupted) {

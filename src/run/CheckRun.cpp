@@ -36,7 +36,8 @@ int CheckRun::run() {
     if (incremental_) {
       // A damaged QUILLBAY.POS stops a run before it reads anything.
       try {
-        ledger_.open(Ledger::Use::Look, history_ && NightHistory::holdsNights(files_));
+        ledger_.open(Ledger::Use::Look,
+                     [this] { return history_ && NightHistory::holdsNights(files_); });
         if (history_) checkHistory();
       } catch (const Failure& failure) {
         warn(FailureCause::line(failure));
