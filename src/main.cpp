@@ -152,16 +152,18 @@ int main(int argc, char** argv) {
   }
   if (line.action() == CommandLine::Action::Check) {
     PosixFileSystem files(stop, nullptr);
-    CheckRun check(files, files, stop, std::cout, errors.stream());
+    files.keepLeftovers();
+    // With the JSON summary, standard output holds it alone.
+    std::ostream& told = line.stats() == CommandLine::Stats::Json ? errors.stream() : std::cout;
+    CheckRun check(files, files, clock, stop, told, errors.stream());
     check.setIncremental(line.incremental(), line.history());
     check.setRequest(request);
-    check.setClock(clock);
     check.setAccount(owner.description());
     int status = check.run();
     std::cout << std::flush;
     if (int signal = stop.pending()) sayStopped(errors.stream(), signal, false);
     errors.finish();
-    showStats(check.stats(), status);
+    showStats(check.stats(), status >= 128 ? status : check.foreseenStatus());
     if (int signal = stop.pending()) PosixSignals::reraise(signal);
     return status;
   }

@@ -1,6 +1,7 @@
 #include "testing/FaultyFileSystem.h"
 
 #include <cerrno>
+#include <mutex>
 
 #include "host/Failure.h"
 
@@ -25,7 +26,16 @@ class FaultyFile : public ReplacementFile {
 
   std::size_t read(char* buffer, std::size_t n) override {
     fail(FaultyFileSystem::Kind::Read);
-    return inner_->read(buffer, n);
+    failReaching(position_, n);
+    const std::size_t got = inner_->read(buffer, n);
+    position_ += got;
+    return got;
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    fail(FaultyFileSystem::Kind::Read);
+    failReaching(offset, n);
+    return inner_->readAt(offset, buffer, n);
   }
 
   void write(const char* data, std::size_t n) override {
@@ -42,6 +52,7 @@ class FaultyFile : public ReplacementFile {
   void seek(std::uint64_t position) override {
     fail(FaultyFileSystem::Kind::Seek);
     inner_->seek(position);
+    position_ = position;
   }
 
   std::uint64_t size() override {
@@ -83,11 +94,18 @@ class FaultyFile : public ReplacementFile {
       throw Failure(std::string(FaultyFileSystem::kindName(kind)) + " " + name_, kInjected);
   }
 
+  // A read of n bytes at offset that would reach the byte armed by failReadsAt.
+  void failReaching(std::uint64_t offset, std::size_t n) const {
+    if (owner_.readFault_ && offset <= *owner_.readFault_ && *owner_.readFault_ - offset < n)
+      throw Failure("read " + name_, HostError{EIO});
+  }
+
   FaultyFileSystem& owner_;
   std::unique_ptr<File> inner_;
   ReplacementFile* replacement_;  // inner_ when it is a replacement, else null
   std::string name_;
   bool open_ = true;
+  std::uint64_t position_ = 0;  // where read() reads, as seek() and read() moved it
 };
 
 FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -98,6 +116,7 @@ void FaultyFileSystem::failAt(int k, Mode mode) {
 }
 
 FaultyFileSystem::Fault FaultyFileSystem::enter(Kind kind, const std::string& name) {
+  const std::lock_guard<std::mutex> hold(lock_);
   log_.push_back({kind, name});
   if (hook_) hook_(log_.back());
   int number = operations();

@@ -5,8 +5,11 @@
 // call a hook before each operation, as a slow host keeps the run waiting there.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,10 @@ class FaultyFileSystem : public FileSystem {
   // other operation alone. A failed commit closes the inner file, which throws
   // the replacement away, then raises.
   void failAt(int k, Mode mode);
+  // Makes every read of a file (read or readAt) that would reach the byte at
+  // offset raise a read error (EIO) without reaching the inner file, whatever
+  // the order the reads come in: the fault of a bad place on a disk.
+  void failReadsAt(std::uint64_t offset) { readFault_ = offset; }
   // Calls hook before each file operation reaches the inner file system (a
   // failed one included), with the operation as logged.
   void beforeEach(std::function<void(const Operation&)> hook) { hook_ = std::move(hook); }
@@ -82,7 +89,8 @@ class FaultyFileSystem : public FileSystem {
   friend class FaultyFile;
   enum class Fault { None, Fail, ShortWrite };
 
-  // Numbers and logs one operation and tells which fault it meets.
+  // Numbers and logs one operation and tells which fault it meets; files may
+  // call it from several threads at once (readAt).
   Fault enter(Kind kind, const std::string& name);
   void released() { --openFiles_; }
   std::unique_ptr<File> open(Kind kind, const DosName& name);
@@ -94,6 +102,8 @@ class FaultyFileSystem : public FileSystem {
   Mode mode_ = Mode::FailOnce;
   int faults_ = 0;
   int openFiles_ = 0;
+  std::optional<std::uint64_t> readFault_;
+  std::mutex lock_;  // held by enter()
 };
 
 }  // namespace quillbay

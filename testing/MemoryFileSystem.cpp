@@ -1,7 +1,9 @@
 #include "testing/MemoryFileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 
 #include "host/AsciiCase.h"
@@ -14,8 +16,11 @@ namespace {
 class MemoryFile : public ReplacementFile {
  public:
   MemoryFile(std::shared_ptr<std::string> bytes, std::vector<std::string>& record,
-             std::shared_ptr<int> openCount)
-      : bytes_(std::move(bytes)), record_(record), openCount_(std::move(openCount)) {
+             std::mutex& recordLock, std::shared_ptr<int> openCount)
+      : bytes_(std::move(bytes)),
+        record_(record),
+        recordLock_(recordLock),
+        openCount_(std::move(openCount)) {
     ++*openCount_;
   }
   ~MemoryFile() override {
@@ -28,6 +33,16 @@ class MemoryFile : public ReplacementFile {
     bytes_->copy(buffer, count, position_);
     position_ += count;
     record_.push_back("read " + std::to_string(count));
+    return count;
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    const std::size_t at =
+        static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_->size()));
+    const std::size_t count = std::min(n, bytes_->size() - at);
+    bytes_->copy(buffer, count, at);
+    const std::lock_guard<std::mutex> hold(recordLock_);
+    record_.push_back("readAt " + std::to_string(offset) + " " + std::to_string(count));
     return count;
   }
 
@@ -72,6 +87,7 @@ class MemoryFile : public ReplacementFile {
  private:
   std::shared_ptr<std::string> bytes_;
   std::vector<std::string>& record_;
+  std::mutex& recordLock_;  // held for a record line of readAt, which threads may call at once
   std::shared_ptr<int> openCount_;
   std::size_t position_ = 0;
   bool open_ = true;
@@ -85,7 +101,7 @@ class MemoryFile : public ReplacementFile {
 class MemoryReplacementFile : public MemoryFile {
  public:
   MemoryReplacementFile(MemoryFileSystem& owner, std::string key, std::string temporary)
-      : MemoryFile(owner.files_.at(temporary), owner.record_, owner.openCount_),
+      : MemoryFile(owner.files_.at(temporary), owner.record_, owner.recordLock_, owner.openCount_),
         owner_(owner),
         key_(std::move(key)),
         temporary_(std::move(temporary)) {}
@@ -184,7 +200,7 @@ bool MemoryFileSystem::hasFile(const std::string& path) const {
 }
 
 std::unique_ptr<File> MemoryFileSystem::openFile(const std::string& key) {
-  return std::make_unique<MemoryFile>(files_.at(key), record_, openCount_);
+  return std::make_unique<MemoryFile>(files_.at(key), record_, recordLock_, openCount_);
 }
 
 std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {

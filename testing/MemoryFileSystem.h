@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,7 +35,8 @@ class MemoryFileSystem : public FileSystem, public BoardDirectory {
   // unfinished replacements included, in byte order.
   std::vector<std::string> fileNames() const;
 
-  // One line per call: "openRead C:\board\QUILLBAY.DAT", "read 512", ...
+  // One line per call: "openRead C:\board\QUILLBAY.DAT", "read 512", "readAt
+  // 65536 512" (the offset and the bytes had), ...
   const std::vector<std::string>& record() const { return record_; }
   // Files opened and not yet closed.
   int openFiles() const { return *openCount_; }
@@ -78,6 +80,7 @@ class MemoryFileSystem : public FileSystem, public BoardDirectory {
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_;
   std::vector<std::string> record_;
+  std::mutex recordLock_;
   std::shared_ptr<int> openCount_;
   int replacements_ = 0;
   std::optional<std::uint64_t> freeBytes_;

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Measures a whole log scan by the real quillbay binary against grep -c and wc -l
-# over the same generated activity log, for each of five mixes of lines, then
-# what reading the same logs costs before any line is examined, the cost of a
-# terminal, the peak resident size for a small and a large log, a finished run
-# of the example board and an incremental run. Builds the Release binaries
-# first; the logs are generated once into the scratch directory and reused.
+# Measures a whole log scan by the real quillbay binary against what a sysop
+# would run instead to get the names (the pipeline below), grep -c and wc -l over
+# the same generated activity log, for each of five mixes of lines: on every
+# processor, on two (taskset -c $TWO, 0,1 by default), and on one (taskset -c
+# $ONE, 0 by default) against bench/reference_scan.cpp, a plain single-threaded
+# scan of the same rules. Then what reading the same logs costs before any line
+# is examined, the cost of a terminal, the peak resident size for a small and a
+# large log on every processor and on two, a finished run of the example board
+# and an incremental run. Builds the Release binaries first; the logs are
+# generated once into the scratch directory and reused. Each round runs the
+# commands one after the other, so that a burst of other work on the machine
+# falls on all of them; the tables give medians, and "spread" is quillbay's
+# (slowest - fastest) / median over the rounds.
 #
 #   tools/bench.sh            RUNS=7 by default; QUILLBAY_BENCH_DIR=/tmp/quillbay-bench
 #
@@ -32,6 +39,9 @@ quillbay=$root/build/release/quillbay
 make_log=$root/build/bench/bench/make_log
 measure=$root/build/bench/bench/measure
 floor=$root/build/bench/bench/scan_floor
+reference=$root/build/bench/bench/reference_scan
+one=${ONE:-0}
+two=${TWO:-0,1}
 
 mkdir -p "$scratch"
 
@@ -74,9 +84,36 @@ timed() {
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+spread() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", (v[NR] - v[1]) / v[int((NR + 1) / 2)] }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 pattern='^      \* File \['
+# What a sysop would write to list the names a log's downloads.
+pipeline="grep -a '$pattern' \"\$1\" | grep -av UPLOADED | cut -d[ -f2 | cut -d] -f1"
+
+# scans PREFIX...: for each mix, RUNS rounds of the pipeline and quillbay, each
+# run under PREFIX (a taskset, or nothing); prints the medians and their ratio.
+scans() {
+  printf '%-8s %9s %9s %13s %7s\n' mix pipeline quillbay 'x pipeline' spread
+  for mix in "${mixes[@]}"; do
+    dir=$(board 256M "$mix")
+    file=$(log 256M "$mix")
+    cat "$file" >/dev/null
+    timed "$dir" 1 "$@" "$quillbay" >/dev/null
+    pipeT=() scanT=()
+    for ((i = 0; i < runs; i++)); do
+      read -r s _ < <(timed "$dir" 0 "$@" bash -c "$pipeline" pipeline "$file"); pipeT+=("$s")
+      read -r s _ < <(timed "$dir" 1 "$@" "$quillbay"); scanT+=("$s")
+    done
+    pipeM=$(median "${pipeT[@]}")
+    scanM=$(median "${scanT[@]}")
+    printf '%-8s %9.3f %9.3f %13s %7s\n' "$mix" "$pipeM" "$scanM" "$(ratio "$scanM" "$pipeM")" \
+      "$(spread "${scanT[@]}")"
+  done
+}
 
 echo "== generating logs in $scratch (once)"
 for mix in "${mixes[@]}"; do
@@ -87,8 +124,9 @@ for mix in "${mixes[@]}"; do
 done
 
 echo
-echo "== scan of each 256 MiB log, median of $runs runs (seconds)"
-printf '%-8s %8s %8s %9s %10s %10s\n' mix 'grep -c' 'wc -l' quillbay 'x grep -c' 'x wc -l'
+echo "== scan of each 256 MiB log on every processor, median of $runs runs (seconds)"
+printf '%-8s %8s %8s %9s %9s %11s %10s %8s %7s\n' mix 'grep -c' 'wc -l' pipeline quillbay \
+  'x pipeline' 'x grep -c' 'x wc -l' spread
 for mix in "${mixes[@]}"; do
   dir=$(board 256M "$mix")
   file=$(log 256M "$mix")
@@ -101,17 +139,49 @@ for mix in "${mixes[@]}"; do
     echo "bench: grep -c counted $(cat "$scratch/stdout") lines, the log holds $((downloads + uploads)) entries" >&2
     exit 1
   fi
-  grepT=() wcT=() scanT=()
+  grepT=() wcT=() pipeT=() scanT=()
   for ((i = 0; i < runs; i++)); do
     read -r s _ < <(timed "$dir" 0 grep -c "$pattern" "$file"); grepT+=("$s")
     read -r s _ < <(timed "$dir" 0 wc -l "$file"); wcT+=("$s")
+    read -r s _ < <(timed "$dir" 0 bash -c "$pipeline" pipeline "$file"); pipeT+=("$s")
     read -r s _ < <(timed "$dir" 1 "$quillbay"); scanT+=("$s")
   done
   grepM=$(median "${grepT[@]}")
   wcM=$(median "${wcT[@]}")
+  pipeM=$(median "${pipeT[@]}")
   scanM=$(median "${scanT[@]}")
-  printf '%-8s %8.3f %8.3f %9.3f %10s %10s\n' "$mix" "$grepM" "$wcM" "$scanM" \
-    "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")"
+  printf '%-8s %8.3f %8.3f %9.3f %9.3f %11s %10s %8s %7s\n' "$mix" "$grepM" "$wcM" "$pipeM" \
+    "$scanM" "$(ratio "$scanM" "$pipeM")" "$(ratio "$scanM" "$grepM")" "$(ratio "$scanM" "$wcM")" \
+    "$(spread "${scanT[@]}")"
+done
+
+echo
+echo "== the same on two processors (taskset -c $two), median of $runs runs (seconds)"
+scans taskset -c "$two"
+
+echo
+echo "== one processor (taskset -c $one): quillbay against bench/reference_scan.cpp,"
+echo "   median of $runs runs (seconds); both give the generator's counts"
+printf '%-8s %10s %9s %14s %7s\n' mix reference quillbay 'x reference' spread
+for mix in "${mixes[@]}"; do
+  dir=$(board 256M "$mix")
+  file=$(log 256M "$mix")
+  read -r _ _ _ lines _ downloads _ uploads <"$scratch/activity-$mix-256M.counts"
+  cat "$file" >/dev/null
+  timed "$dir" 0 taskset -c "$one" "$reference" "$file" >/dev/null
+  if [[ $(cat "$scratch/stdout") != "lines $lines downloads $downloads uploads $uploads" ]]; then
+    echo "bench: reference_scan counted '$(cat "$scratch/stdout")', the log holds $lines lines, $downloads downloads, $uploads uploads" >&2
+    exit 1
+  fi
+  refT=() scanT=()
+  for ((i = 0; i < runs; i++)); do
+    read -r s _ < <(timed "$dir" 0 taskset -c "$one" "$reference" "$file"); refT+=("$s")
+    read -r s _ < <(timed "$dir" 1 taskset -c "$one" "$quillbay"); scanT+=("$s")
+  done
+  refM=$(median "${refT[@]}")
+  scanM=$(median "${scanT[@]}")
+  printf '%-8s %10.3f %9.3f %14s %7s\n' "$mix" "$refM" "$scanM" "$(ratio "$scanM" "$refM")" \
+    "$(spread "${scanT[@]}")"
 done
 
 echo
@@ -162,11 +232,12 @@ large=$(board 1G mixed)
 cat "$(log 1G mixed)" >/dev/null
 read -r _ smallK < <(timed "$small" 1 "$quillbay")
 read -r largeS largeK < <(timed "$large" 1 "$quillbay")
+read -r largeTwoS largeTwoK < <(timed "$large" 1 taskset -c "$two" "$quillbay")
 printf '%-44s %8d\n' "1 MiB log" "$smallK"
 printf '%-44s %8d   (scan %.3f s)\n' "1 GiB log" "$largeK" "$largeS"
-printf '%-44s %8d\n' "difference" "$((largeK - smallK))"
+printf '%-44s %8d   (scan %.3f s)\n' "1 GiB log, taskset -c $two" "$largeTwoK" "$largeTwoS"
+printf '%-44s %8d\n' "difference (every processor)" "$((largeK - smallK))"
 
-echo
 echo "== finished run of the example board (standard output not a terminal: no holds)"
 tiny=$scratch/tiny
 rm -rf "$tiny"

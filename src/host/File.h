@@ -22,6 +22,11 @@ class File {
   // returns the number read, fewer than n only at the end of the file or where
   // the host hands out no more at once, and 0 only at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t n) = 0;
+  // Reads up to n bytes at an absolute byte offset into buffer without moving
+  // the position; returns the number read, fewer than n only at the end of the
+  // file. Several threads may call it at once, though not alongside any other
+  // operation on the file. It tells nobody before it waits.
+  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) = 0;
   // Writes n bytes at the position. A block the host does not take in full
   // raises; the bytes it did take stay in the file.
   virtual void write(const char* data, std::size_t n) = 0;

@@ -59,7 +59,8 @@ void Ledger::settle() {
   if (use_ == Use::Run) {
     for (LedgerOutput* output : outputs_) output->settle(stood ? loaded_.pendingRun : "");
   }
-  positions_ = std::make_unique<LogPositions>(files_, stood ? loaded_.pendingLogs : loaded_.logs);
+  positions_ = std::make_unique<LogPositions>(files_, boardFiles_,
+                                              stood ? loaded_.pendingLogs : loaded_.logs);
 }
 
 void Ledger::record(const std::vector<LogMark>& logs) {

@@ -17,13 +17,15 @@
 #include "ledger/LedgerOutput.h"
 #include "ledger/LogPositions.h"
 #include "ledger/PositionFile.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
 class Ledger {
  public:
   // files and board must outlive the ledger.
-  Ledger(FileSystem& files, BoardDirectory& board) : files_(files), board_(board) {}
+  Ledger(FileSystem& files, BoardDirectory& board)
+      : files_(files), board_(board), boardFiles_(files) {}
   Ledger(const Ledger&) = delete;
   Ledger& operator=(const Ledger&) = delete;
 
@@ -51,6 +53,8 @@ class Ledger {
   bool incremental() const { return incremental_; }
   // The board's directory, for the outputs that tell their marks by it.
   BoardDirectory& board() { return board_; }
+  // The board's files, each made once by the name rules for the whole run.
+  BoardFiles& boardFiles() { return boardFiles_; }
 
   // Adds an output that the commit puts in place; outputs are put in place in
   // the order added. output must outlive the ledger.
@@ -80,6 +84,7 @@ class Ledger {
 
   FileSystem& files_;
   BoardDirectory& board_;
+  BoardFiles boardFiles_;
   bool incremental_ = false;
   bool found_ = false;
   Use use_ = Use::Run;

@@ -1,25 +1,22 @@
 #include "run/CheckRun.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "config/ConfigFile.h"
 #include "history/HistoryNights.h"
 #include "host/Failure.h"
 #include "host/PrintableText.h"
+#include "ledger/PositionFile.h"
 #include "report/ReportWriter.h"
+#include "run/BoardHistory.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
 #include "run/NightHistory.h"
-#include "run/RunContext.h"
-#include "run/RunDownloads.h"
+#include "run/RunSequence.h"
 #include "run/RunWarning.h"
-#include "run/SilentProgress.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 
@@ -29,41 +26,71 @@ std::string counted(std::uint64_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+// How the temporaries that the host writes beside a file begin.
+constexpr std::string_view kTemporary = ".quillbay-";
+
 }  // namespace
 
+CheckRun::CheckRun(FileSystem& files, BoardDirectory& board, Clock& clock, StopFlag& stop,
+                   std::ostream& out, std::ostream& errors)
+    : files_(files),
+      board_(board),
+      stop_(stop),
+      out_(out),
+      errors_(errors),
+      ledger_(files, board),
+      clockText_(clock),
+      context_(silent_, silent_, silent_),
+      script_(files, ledger_, stop, clockText_, context_, *this,
+              [this](const std::string& line) { warn(line); }),
+      item_(ConfigFile::kName) {}
+
 int CheckRun::run() {
+  bool startupFailed = false;
   try {
-    if (incremental_) {
-      // A damaged QUILLBAY.POS stops a run before it reads anything.
-      try {
-        ledger_.open(Ledger::Use::Look,
-                     [this] { return history_ && NightHistory::holdsNights(files_); });
-        if (history_) checkHistory();
-      } catch (const Failure& failure) {
-        warn(FailureCause::line(failure));
-        return 2;
-      }
-    }
-    if (!tryErrorLog()) return 1;
-    steps();
-    return 0;
+    script_.play();
   } catch (const Interrupted& interrupted) {
+    script_.closeQuietly();
     return 128 + interrupted.signal();
   } catch (const std::exception& failure) {
-    tell(item_ + ": " + FailureCause::of(failure) +
-         FailureCause::cutNote(failure, {reportName_, ActivityLog::fileName(currentExtension_)}));
-    tell("a run would fail and record in QUILLBAY.ERR: " +
-         ErrorLog::messageFor(phase_, currentExtension_));
+    script_.noteOpenLog();
+    script_.warnAboutLineEnds();
+    if (context_.RunPhase == RunPhase::Startup) {
+      // A damaged QUILLBAY.POS stops a run before it reads anything.
+      warn(FailureCause::line(failure));
+      startupFailed = true;
+    } else {
+      problem(item_, failure);
+    }
+  }
+  script_.closeQuietly();
+  // The warnings about names that a run gives at its end, whatever the ending.
+  const std::optional<RunStats> foreseen = std::move(foreseen_);
+  foreseen_.reset();
+  script_.finishNames();
+  foreseen_ = foreseen;
+  if (startupFailed) {
+    foreseenStatus_ = RunSequence::kUnrouted;
     return 1;
   }
+  if (foreseen_) {
+    const std::string message = ErrorLog::messageFor(failedPhase_, failedExtension_);
+    tell(errorLogRefused_ ? "a run would fail and could not record in QUILLBAY.ERR: " + message
+                          : "a run would fail and record in QUILLBAY.ERR: " + message);
+    foreseenStatus_ = errorLogRefused_ ? RunSequence::kUnrouted : RunSequence::kRouted;
+  } else {
+    // A predecessor is read in its log's slot, not as a log of its own.
+    const RunStats& done = script_.stats();
+    const auto logs = std::count_if(done.logs.begin(), done.logs.end(),
+                                    [](const RunStats::Log& l) { return !l.predecessor; });
+    tell("a run would finish: " + counted(done.downloads, "download") + " in " +
+         counted(static_cast<std::uint64_t>(logs), "log"));
+    foreseenStatus_ = RunSequence::kFinished;
+  }
+  return problems_ ? 1 : 0;
 }
 
-void CheckRun::setRequest(const RankRequest& request) {
-  request_ = &request;
-  stats_.excluding = !request.exclusions.empty();
-}
-
-void CheckRun::checkHistory() {
+void CheckRun::openHistory() {
   const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
   const std::string named = "history: " + both(std::string(HistoryFile::kName));
   if (!file) {
@@ -78,92 +105,35 @@ void CheckRun::checkHistory() {
   }
 }
 
-void CheckRun::steps() {
+void CheckRun::titleScreen() {
   if (!account_.empty()) tell("a run would work as " + account_);
-  ConfigFile config(files_, stop_);
-  SilentProgress silent;
-  item_ = std::string(ConfigFile::kName);
-  phase_ = RunPhase::ConfigOpen;
-  config.open();
-  std::string reportBase;
-  std::array<std::string, LogWalk::kSlots> extensions;
-  try {
-    phase_ = RunPhase::ConfigPath;
-    reportBase = config.readReportBase();
-    warn(RunWarning::blankEnd(files_, reportBase));
-    phase_ = RunPhase::ExtensionsAndFirstLog;
-    config.readExtensions(extensions, silent);
-    warn(RunWarning::ignoredFields(files_, config.readIgnoredFields()));
-    config.close();
-  } catch (const Failure&) {
-    warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
-    throw;
-  }
-  warnAboutLineEnds(config.lfWithoutCr(), ConfigFile::kName);
-  tell(item_ + ": " + both(item_));
-
-  const LogWalk walk(extensions);
-  currentExtension_ = walk.slots().front().extension;
-  checkReport(reportBase, walk);
-  if (incremental_) {
-    reportOutput_ = std::make_unique<ReplacedOutput>(
-        "report", unwritten_, NameRules::canonical(reportName_, files_, "create"), files_,
-        ledger_.board());
-    ledger_.add(*reportOutput_);
-    ledger_.settle();
-    positions_ = &ledger_.positions();
-  }
-
-  // The names go to their warnings and, with a clock, to a report written
-  // into nothing: the log's counts are all the check tells of them.
-  std::unique_ptr<ClockText> clockText;
-  std::unique_ptr<ReportWriter> report;
-  std::string time12;
-  if (clock_ != nullptr) {
-    clockText = std::make_unique<ClockText>(*clock_);
-    time12 = clockText->time12();
-    report = std::make_unique<ReportWriter>(files_, *clockText, silent);
-    report->openCounting(reportBase);
-  }
-  std::uint64_t total = 0;
-  RunDownloads downloads(report.get(), total, [this](const std::string& line) { warn(line); });
-  if (request_ != nullptr) downloads.exclude(request_->exclusions);
-  ActivityLog log(files_, stop_, silent, downloads.sink());
-  ActivityLog predecessor(files_, stop_, silent, downloads.sink());
-  if (positions_) positions_->setListed(walk.listedNames());
-  try {
-    for (const LogWalk::Slot& slot : walk.slots()) {
-      downloads.setLog(RunWarning::fileNamed(files_, slot.name));
-      checkLog(log, predecessor, slot, downloads);
-    }
-  } catch (const std::exception&) {
-    downloads.finish();
-    throw;
-  }
-  downloads.finish();
-  if (report) {
-    report->finish(total, time12);
-    stats_.reportBytes = report->bytesWritten();
-    report->close();
-  }
-  // A predecessor is read in its log's slot, not as a log of its own.
-  const auto logs = std::count_if(stats_.logs.begin(), stats_.logs.end(),
-                                  [](const RunStats::Log& l) { return !l.predecessor; });
-  tell("a run would finish: " + counted(stats_.downloads, "download") + " in " +
-       counted(static_cast<std::uint64_t>(logs), "log"));
+  tryErrorLog();
 }
 
-void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
-  reportName_ = ReportWriter::fileName(reportBase);
+void CheckRun::configRead() {
+  tell(item_ + ": " + both(item_));
   item_ = "report";
-  const DosName dos = NameRules::canonical(reportName_, files_, "create");
-  std::string hostPath;
+}
+
+void CheckRun::openReport(ReportWriter& report, const std::string& base,
+                          const std::vector<const BoardFile*>& inputs) {
   try {
-    hostPath = files_.hostPath(dos);
+    tryReport(base, inputs);
   } catch (const Failure& failure) {
-    throw Failure("create " + dos.text(), failure);
+    problem(item_, failure);
   }
-  ReportWriter::checkReplaceable(files_, reportBase, RunContext::inputs(walk));
+  // The names go to their warnings and to a report written into nothing: the
+  // log's counts and the report's size are all the check tells of them.
+  report.openCounting(base);
+}
+
+void CheckRun::tryReport(const std::string& base, const std::vector<const BoardFile*>& inputs) {
+  const BoardFile& report = script_.board().file(ReportWriter::fileName(base), "create");
+  const DosName& dos = report.name();
+  if (report.found == BoardFile::Found::Unplaced)
+    throw Failure("create " + dos.text(), *report.failure);
+  const std::string& hostPath = report.hostPath;
+  ReportWriter::checkReplaceable(files_, base, inputs);
   // Reading the report tells whether it is there; a run's create would fail on
   // what the read finds besides a missing file (a directory, a device).
   std::string fate = "created by a run";
@@ -173,18 +143,17 @@ void CheckRun::checkReport(const std::string& reportBase, const LogWalk& walk) {
   } catch (const Failure& failure) {
     if (failure.code() != ENOENT) throw Failure("create " + dos.text(), failure);
   }
-  stats_.reportDosName = dos.text();
-  stats_.reportPath = hostPath;
+  nameLeftovers(dos);
   // The run's own first step, undone: its replacement is made in the report's
   // directory and thrown away unwritten.
   files_.createReplacement(dos)->close();
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }
 
-bool CheckRun::tryErrorLog() {
-  item_ = std::string(ErrorLog::kName);
+void CheckRun::tryErrorLog() {
+  const std::string item(ErrorLog::kName);
   try {
-    const DosName dos = NameRules::canonical(item_, files_);
+    const DosName& dos = script_.board().file(item).name();
     try {
       files_.openRead(dos)->close();
     } catch (const Failure& failure) {
@@ -192,84 +161,125 @@ bool CheckRun::tryErrorLog() {
       // A route would create it: a temporary made beside it, and thrown away,
       // stands for it.
       files_.createReplacement(dos)->close();
-      return true;
-    }
-    files_.openReadWrite(dos)->close();
-    return true;
-  } catch (const Failure& failure) {
-    tell(item_ + ": " + FailureCause::of(failure));
-    tell("a run could not record a failure in " + item_);
-    return false;
-  }
-}
-
-void CheckRun::checkLog(ActivityLog& log, ActivityLog& predecessor, const LogWalk::Slot& slot,
-                        RunDownloads& downloads) {
-  item_ = "log " + std::to_string(slot.position);
-  currentExtension_ = slot.extension;
-  bool there = true;
-  try {
-    log.open(slot.extension);
-  } catch (const Failure& failure) {
-    if (!positions_ || failure.code() != ENOENT || !positions_->knows(slot.name)) throw;
-    there = false;
-  }
-  phase_ = RunPhase::LogScan;
-  std::string start;
-  try {
-    if (positions_) {
-      const LogPositions::Begin begin =
-          there ? positions_->begin(log, slot.name) : positions_->missing(slot.name);
-      warn(RunWarning::readAgain(begin, RunWarning::fileNamed(files_, slot.name)));
-      start = ", " + LogPositions::told(begin);
-      positions_->readPredecessors(
-          begin, predecessor, slot.name, [&](ActivityLog& scanned, const DosName& file) {
-            stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
-                                  downloads.takeExcluded());
-            const ActivityLog::Counts& counts = scanned.counts();
-            tell(item_ + ": predecessor " + file.text() + " (" + files_.hostPath(file) +
-                 "): " + counted(counts.bytes, "byte") + ", continued from byte " +
-                 std::to_string(counts.from) + ", " + counted(counts.lines, "line") + ", " +
-                 counted(counts.downloads, "download"));
-          });
-    }
-    if (!there) {
-      positions_->endMissing(slot.name);
-      stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
-      tell(item_ + ": " + both(slot.name) + start);
       return;
     }
-    log.scan();
-    if (positions_) positions_->end(log, slot.name);
-    stats_.addLog(files_, slot.extension, slot.name, log.counts(), downloads.takeExcluded());
-    log.close();
-  } catch (const Failure&) {
-    warnAboutLineEnds(log.lfWithoutCr(), slot.name);
-    predecessor.close();
-    log.close();
-    throw;
+    files_.openReadWrite(dos)->close();
+  } catch (const Failure& failure) {
+    problem(item, failure, false);
+    tell("a run could not record a failure in " + item);
+    errorLogRefused_ = true;
   }
-  warnAboutLineEnds(log.lfWithoutCr(), slot.name);
-  const ActivityLog::Counts& counts = log.counts();
-  const RunStats::Log& figures = stats_.logs.back();
-  tell(item_ + ": " + both(slot.name) + ": " + counted(counts.bytes, "byte") + start + ", " +
-       counted(counts.lines, "line") + ", " + counted(figures.downloads, "download") +
-       (stats_.excluding ? ", " + std::to_string(figures.excluded) + " excluded" : ""));
 }
 
-std::string CheckRun::both(const std::string& name) {
-  const DosName dos = NameRules::canonical(name, files_);
-  return dos.text() + " (" + files_.hostPath(dos) + ")";
+void CheckRun::predecessorRead(const LogWalk::Slot& slot, const DosName& file,
+                               const ActivityLog::Counts& counts) {
+  tell("log " + std::to_string(slot.position) + ": predecessor " + both(file) + ": " +
+       counted(counts.bytes, "byte") + ", continued from byte " + std::to_string(counts.from) +
+       ", " + counted(counts.lines, "line") + ", " + counted(counts.downloads, "download"));
+}
+
+void CheckRun::logRead(const LogWalk::Slot& slot, const ActivityLog::Counts* counts,
+                       const std::string& begin) {
+  const std::string item = "log " + std::to_string(slot.position);
+  const std::string start = begin.empty() ? "" : ", " + begin;
+  if (counts == nullptr) {
+    tell(item + ": " + both(slot.name) + start);
+    return;
+  }
+  // The downloads a run lists, and with exclusions those it leaves out.
+  const RunStats& stats = script_.stats();
+  const RunStats::Log& figures = stats.logs.back();
+  std::string line = item + ": " + both(slot.name) + ": " + counted(counts->bytes, "byte") + start +
+                     ", " + counted(counts->lines, "line") + ", " +
+                     counted(figures.downloads, "download");
+  if (stats.excluding) line += ", " + std::to_string(figures.excluded) + " excluded";
+  // An incremental run holds back a last line that nothing ended yet.
+  if (script_.positions() != nullptr && counts->to < counts->bytes) {
+    line +=
+        ", " + counted(counts->bytes - counts->to, "byte") + " of an unended last line held back";
+  }
+  tell(line);
+}
+
+void CheckRun::logFailed(const LogWalk::Slot& slot) {
+  script_.noteOpenLog();
+  script_.warnAboutLineEnds();
+  script_.closeLogs();
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    problem("log " + std::to_string(slot.position), failure);
+  }
+}
+
+std::vector<std::string> CheckRun::commit(Ledger& ledger, ReportWriter& report) {
+  tryCommit(report);
+  (void)ledger;
+  return {};
+}
+
+void CheckRun::tryCommit(ReportWriter& report) {
+  if (script_.positions() != nullptr) {
+    // The ledger replaces QUILLBAY.POS twice: a link or a read-only file there,
+    // or a board directory it cannot write, fails the commit.
+    try {
+      const DosName& dos = script_.board().file(PositionFile::kName, "create").name();
+      files_.checkReplaceable(dos);
+      nameLeftovers(dos);
+      files_.createReplacement(dos)->close();
+    } catch (const Failure& failure) {
+      problem(std::string(PositionFile::kName), failure);
+    }
+  }
+  try {
+    const DosName& dos =
+        script_.board().file(ReportWriter::fileName(context_.ReportBase), "create").name();
+    const std::optional<std::uint64_t> free = board_.freeBytes(dos);
+    const std::uint64_t bytes = report.bytesWritten();
+    if (free && bytes > *free) {
+      throw Failure("write " + dos.text(), counted(bytes, "byte") + " do not fit in the " +
+                                               counted(*free, "byte") + " free on its file system");
+    }
+  } catch (const Failure& failure) {
+    problem("report", failure);
+  }
+}
+
+void CheckRun::nameLeftovers(const DosName& name) {
+  DosName probe = name;
+  probe.parts.back() = std::string(kTemporary);
+  for (const DosName& leftover : files_.relatives(probe)) {
+    const std::string path = files_.hostPath(leftover);
+    if (std::find(leftoversNamed_.begin(), leftoversNamed_.end(), path) != leftoversNamed_.end()) {
+      continue;
+    }
+    leftoversNamed_.push_back(path);
+    tell(path + " is a temporary that a killed run left; a run removes it");
+  }
+}
+
+void CheckRun::problem(const std::string& item, const std::exception& failure, bool endsTheRun) {
+  tell(item + ": " + FailureCause::of(failure) +
+       FailureCause::cutNote(failure, {ReportWriter::fileName(context_.ReportBase),
+                                       ActivityLog::fileName(context_.CurrentExtension)}));
+  problems_ = true;
+  if (!endsTheRun || foreseen_) return;
+  foreseen_ = script_.stats();
+  failedPhase_ = context_.RunPhase;
+  failedExtension_ = context_.CurrentExtension;
+}
+
+std::string CheckRun::both(const std::string& name) { return script_.board().file(name).told(); }
+
+std::string CheckRun::both(const DosName& name) {
+  return name.text() + " (" + files_.hostPath(name) + ")";
 }
 
 void CheckRun::tell(const std::string& line) { out_ << PrintableText::escape(line) << '\n'; }
 
-void CheckRun::warnAboutLineEnds(bool lfWithoutCr, std::string_view name) {
-  if (lfWithoutCr) warn(lineEnds_.once(name));
-}
-
 void CheckRun::warn(const std::string& line) {
-  if (line.empty()) return;
+  // The run it foresees gives no warning after its failure.
+  if (line.empty() || foreseen_) return;
   // The told lines so far go first, so that a warning stands after them.
   out_.flush();
   errors_ << PrintableText::escape(line) << '\n' << std::flush;

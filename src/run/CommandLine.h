@@ -33,8 +33,9 @@ class CommandLine {
       "in QUILLBAY.ERR and its cause on standard error.\n"
       "\n"
       "  -C DIR, --directory=DIR  run as if started in DIR\n"
-      "  --check                  read QUILLBAY.DAT and the logs, write nothing,\n"
-      "                           and tell what a run would do\n"
+      "  --check                  read QUILLBAY.DAT and the logs as a run would and\n"
+      "                           tell what it would do and every problem found;\n"
+      "                           writes nothing but trial files, each removed\n"
       "  --incremental            list only the downloads that the logs gained since\n"
       "                           the last incremental run, kept in QUILLBAY.POS\n"
       "  --stats[=text|json]      after the run, a summary of what it read on\n"
@@ -51,10 +52,10 @@ class CommandLine {
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
-      "Exit status: 0 the report was written (or --check: a run would finish),\n"
-      "1 a failure recorded in QUILLBAY.ERR (or --check: a run would record one),\n"
-      "2 a failure that could not be recorded, a damaged QUILLBAY.POS (with\n"
-      "--incremental), or a wrong argument.\n";
+      "Exit status: 0 the report was written (or --check: a run would finish and\n"
+      "nothing is amiss), 1 a failure recorded in QUILLBAY.ERR (or --check: any\n"
+      "problem), 2 a failure that could not be recorded, a damaged QUILLBAY.POS\n"
+      "(with --incremental), or a wrong argument.\n";
 
   // arguments: everything after the program's name. "-C DIR", "-CDIR",
   // "--directory DIR" and "--directory=DIR" are one option; several apply in

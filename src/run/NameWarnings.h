@@ -37,13 +37,8 @@ class NameWarnings final : public DownloadSink {
   // (/bbs/activity.002)").
   void setLog(std::string log) { log_ = std::move(log); }
   void addName(std::string_view name) override {
-    // Most names hold neither; one pass over their bytes tells.
-    for (const char c : name) {
-      if (c == '@' || static_cast<unsigned char>(c) < 32) [[unlikely]] {
-        warnAbout(name);
-        return;
-      }
-    }
+    if (callsForWarning(name)) [[unlikely]]
+      warnAbout(name);
   }
   // One line per kind with downloads that were not warned about, saying how
   // many; once per run.
@@ -54,6 +49,9 @@ class NameWarnings final : public DownloadSink {
     std::vector<std::string> names;  // at most kShown
     std::uint64_t more = 0;          // downloads past those, not warned about
   };
+  // Whether name holds an "@" or a byte below 32. Most names hold neither; the
+  // test looks at eight bytes at a time.
+  static bool callsForWarning(std::string_view name);
   void warnAbout(std::string_view name);
 
   Warn warn_;

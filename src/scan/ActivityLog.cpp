@@ -12,7 +12,9 @@ std::string ActivityLog::fileName(std::string_view extension) {
 
 ActivityLog::ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress,
                          DownloadSink& downloads)
-    : progress_(progress), downloads_(downloads), reader_(files, stop) {}
+    : stop_(stop), progress_(progress), downloads_(downloads), reader_(files, stop) {}
+
+ActivityLog::~ActivityLog() = default;
 
 void ActivityLog::open(std::string_view extension) {
   name_ = fileName(extension);
@@ -42,6 +44,15 @@ void ActivityLog::restart(const Part& part) {
 void ActivityLog::scan() {
   counts_.bytes = reader_.size();
   progress_.show(name_);
+  // A large log is read on threads, which tell no display before they wait: the
+  // reader's first block, read here as a line read would, lets the status line
+  // out first.
+  if (!reader_.atEnd() && ParallelScan::worthIt(reader_, counts_.bytes, shape_)) {
+    to_ = reader_.offset();
+    ParallelScan(shape_).run(reader_, stop_, *this, holdUnended_);
+    progress_.markDone();
+    return;
+  }
   // The end is tested before each read, so every line is examined, the last one
   // too, and a log without data (zero bytes, or a Ctrl-Z first) has no lines.
   // Most lines are had from the reader's block; the reader checks the stop at
@@ -50,7 +61,7 @@ void ActivityLog::scan() {
   // data ended, or before a last line held back.
   for (;;) {
     while (const std::optional<std::string_view> line = reader_.readLineInBlock()) examine(*line);
-    handOver();
+    handOver(reader_.offset());
     if (reader_.atEnd()) break;
     const std::string_view line = reader_.readLine();
     if (holdUnended_ && reader_.lastLineUnended()) break;
@@ -63,7 +74,7 @@ void ActivityLog::take(const EntryMatcher::Verdict& verdict) {
   switch (verdict.kind) {
     case EntryMatcher::Kind::Entry:
       // The report may write, and show its own progress: the log's goes first.
-      handOver();
+      handOver(reader_.offset());
       downloads_.addName(verdict.name);
       ++counts_.downloads;
       break;
@@ -78,11 +89,27 @@ void ActivityLog::take(const EntryMatcher::Verdict& verdict) {
   }
 }
 
-void ActivityLog::handOver() {
+void ActivityLog::handOver(std::uint64_t to) {
   counts_.lines += unshown_;
-  counts_.to = reader_.offset();
+  counts_.to = to;
   progress_.advance(unshown_);
   unshown_ = 0;
+}
+
+void ActivityLog::lines(std::uint64_t lines, std::uint64_t uploads, std::uint64_t nearMisses,
+                        std::uint64_t to) {
+  unshown_ += lines;
+  counts_.uploads += uploads;
+  counts_.nearMisses += nearMisses;
+  to_ = to;
+}
+
+void ActivityLog::entry(std::string_view name, std::uint64_t to) {
+  ++unshown_;
+  to_ = to;
+  handOver(to);
+  downloads_.addName(name);
+  ++counts_.downloads;
 }
 
 void ActivityLog::close() { reader_.close(); }

@@ -3,7 +3,8 @@
 // Progress gets one tick per line, and its counts what it read; both are kept
 // per block of the log and handed over before anyone could look (a read of the
 // log, a name for the report, the end of the scan), so that the display always
-// shows what a tick per line would.
+// shows what a tick per line would. A large log is read by a ParallelScan, on
+// several threads, to the same lines, names, counts and failures.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,12 @@
 #include "host/Progress.h"
 #include "host/StopFlag.h"
 #include "scan/EntryMatcher.h"
+#include "scan/ParallelScan.h"
 #include "textio/TextReader.h"
 
 namespace quillbay {
 
-class ActivityLog {
+class ActivityLog : private ParallelScan::Tally {
  public:
   // What the scan of the log opened last found so far.
   struct Counts {
@@ -49,6 +51,10 @@ class ActivityLog {
   ActivityLog(FileSystem& files, StopFlag& stop, Progress& progress, DownloadSink& downloads);
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
+  ~ActivityLog() override;
+
+  // How a large log is read (ParallelScan::forMachine() unless set).
+  void readLargeLogs(const ParallelScan::Shape& shape) { shape_ = shape; }
 
   // Opens the whole log of extension; the counts start again.
   void open(std::string_view extension);
@@ -88,9 +94,16 @@ class ActivityLog {
   }
   // Counts a line with the marker; a name goes to the sink after handOver().
   void take(const EntryMatcher::Verdict& verdict);
-  // Hands the lines examined since the last call to the counts and the progress.
-  void handOver();
+  // Hands the lines examined since the last call to the counts and the
+  // progress; the last of them ended before byte to.
+  void handOver(std::uint64_t to);
+  // What a ParallelScan examined, in file order.
+  void lines(std::uint64_t lines, std::uint64_t uploads, std::uint64_t nearMisses,
+             std::uint64_t to) override;
+  void entry(std::string_view name, std::uint64_t to) override;
+  void handOver() override { handOver(to_); }
 
+  StopFlag& stop_;
   Progress& progress_;
   DownloadSink& downloads_;
   TextReader reader_;
@@ -99,6 +112,8 @@ class ActivityLog {
   bool holdUnended_ = false;  // of the part being read
   Counts counts_;
   std::uint64_t unshown_ = 0;  // lines examined since the last handOver()
+  std::uint64_t to_ = 0;       // after the last line a ParallelScan examined
+  ParallelScan::Shape shape_ = ParallelScan::forMachine();
 };
 
 }  // namespace quillbay

@@ -108,6 +108,23 @@ FileIdentity TextReader::identity() {
   return file_->identity();
 }
 
+TextReader::Rest TextReader::rest() {
+  if (!file_) fail("no file open");
+  return Rest{file_.get(), offset(), base_, limit_};
+}
+
+void TextReader::endAt(std::uint64_t end, bool sawCr, bool sawLf) {
+  base_ = end;
+  count_ = 0;
+  position_ = 0;
+  map_.map(block_.get(), 0);
+  end_ = true;
+  sawCr_ = sawCr_ || sawCr;
+  sawLf_ = sawLf_ || sawLf;
+}
+
+void TextReader::failLineTooLong() const { fail("line longer than 32766 bytes"); }
+
 bool TextReader::refill() {
   if (end_) return false;
   if (!file_) fail("no file open");
@@ -170,7 +187,7 @@ void TextReader::keep(std::size_t from, std::size_t to, bool& fresh) {
     fresh = false;
   }
   const std::size_t n = to - from;
-  if (length_ + n > kMaxText) fail("line longer than 32766 bytes");
+  if (length_ + n > kMaxText) failLineTooLong();
   // The usual short piece is copied at a fixed length, which takes a few moves
   // instead of a call; the line and the block both have room behind them for it.
   if (n <= kCopySlack) {
@@ -193,7 +210,7 @@ std::string_view TextReader::readLineOn() {
   for (;;) {
     const std::size_t stop = nextLineByte(position_);
     if (stop != position_) afterLf = false;
-    if (fresh && stop - start > kMaxText) fail("line longer than 32766 bytes");
+    if (fresh && stop - start > kMaxText) failLineTooLong();
     if (stop == count_) {
       keep(start, stop, fresh);
       position_ = count_;

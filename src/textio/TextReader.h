@@ -100,6 +100,24 @@ class TextReader {
   // Cleared by open, kept by close.
   bool lfWithoutCr() const { return sawLf_ && !sawCr_; }
 
+  // The data not read yet, for a reader of its own that reads it in blocks
+  // (several at once, at their offsets): it begins at from, a fresh line, and
+  // ends at limit at the latest; this reader's blocks lie at multiples of
+  // kBlock from grid, so a read error is met in the same block whoever reads.
+  struct Rest {
+    File* file;
+    std::uint64_t from;
+    std::uint64_t grid;
+    std::uint64_t limit;
+  };
+  // Raises when no file is open.
+  Rest rest();
+  // Tells the reader that the data of its file was read elsewhere and ended at
+  // end (a Ctrl-Z there, or the file's end), and whether it held a CR and an LF.
+  void endAt(std::uint64_t end, bool sawCr, bool sawLf);
+  // Raises the failure of a line longer than kMaxText, as a line read does.
+  [[noreturn]] void failLineTooLong() const;
+
  private:
   // Room behind the block and behind the line, for the look-ahead and for a
   // fixed-length copy of a short piece that ends near their ends.

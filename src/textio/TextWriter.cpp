@@ -38,6 +38,7 @@ namespace {
 class DiscardedFile final : public File {
  public:
   std::size_t read(char*, std::size_t) override { return 0; }
+  std::size_t readAt(std::uint64_t, char*, std::size_t) override { return 0; }
   void write(const char*, std::size_t) override {}
   void seek(std::uint64_t) override {}
   std::uint64_t size() override { return 0; }

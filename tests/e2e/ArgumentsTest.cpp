@@ -214,18 +214,20 @@ TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody";
   if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv (util-linux)";
   const std::string unrecorded = "a run could not record a failure in QUILLBAY.ERR\n";
+  const std::string message = "QUILLBAY.DAT is missing ACTIVITY log extension(s)\n";
   struct Case {
     const char* what;
-    int errorLog;      // QUILLBAY.ERR's mode; 0: there is none
-    std::string told;  // the end of what the check tells
+    int errorLog;         // QUILLBAY.ERR's mode; 0: there is none
+    std::string problem;  // told of QUILLBAY.ERR
+    std::string told;     // the last line told
     int runStatus;
   } cases[] = {
-      {"no QUILLBAY.ERR, which a route could not create", 0, unrecorded, 2},
-      {"a QUILLBAY.ERR that nobody may write", 0644, unrecorded, 2},
-      {"a QUILLBAY.ERR that anyone may write, but no room for the report's temporary", 0666,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
-       "extension(s)\n",
-       1},
+      {"no QUILLBAY.ERR, which a route could not create", 0, unrecorded,
+       "a run would fail and could not record in QUILLBAY.ERR: " + message, 2},
+      {"a QUILLBAY.ERR that nobody may write", 0644, unrecorded,
+       "a run would fail and could not record in QUILLBAY.ERR: " + message, 2},
+      {"a QUILLBAY.ERR that anyone may write, but no room for the report's temporary", 0666, "",
+       "a run would fail and record in QUILLBAY.ERR: " + message, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,6 +246,7 @@ TEST(ArgumentsTest, CheckTriesWhatARunWillWriteAsItsUser) {
     argv.insert(argv.end(), {QUILLBAY_BINARY, "--check"});
     ProgramRun check = ProgramRun::of(argv, board.path());
     EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find(c.problem), std::string::npos) << check.out;
     EXPECT_TRUE(check.out.ends_with(c.told)) << check.out;
     EXPECT_NE(check.out.find("Permission denied"), std::string::npos) << check.out;
     EXPECT_EQ(snapshot(board.path()), before);
@@ -264,9 +267,11 @@ TEST(ArgumentsTest, CheckRefusesAReadOnlyReportAsTheRunDoes) {
   const auto before = snapshot(board.path());
   ProgramRun check = ProgramRun::of({QUILLBAY_BINARY, "--check"}, board.path());
   EXPECT_EQ(check.status, 1) << check.out;
-  EXPECT_NE(check.out.find("DAILYDL.BBS: it is a read-only file\na run would fail and record in "
-                           "QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log extension(s)\n"),
-            std::string::npos)
+  EXPECT_NE(check.out.find("DAILYDL.BBS: it is a read-only file\n"), std::string::npos)
+      << check.out;
+  EXPECT_TRUE(
+      check.out.ends_with("a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is "
+                          "missing ACTIVITY log extension(s)\n"))
       << check.out;
   EXPECT_EQ(snapshot(board.path()), before);
   EXPECT_EQ(ProgramRun::of({QUILLBAY_BINARY}, board.path()).status, 1);

@@ -292,7 +292,10 @@ TEST_F(HistoryRunTest, WhatStandsInPlaceOfTheHistoryOrADamagedOneEndsTheRunBefor
     EXPECT_EQ(file("DAILYDL.BBS"), report);
     EXPECT_EQ(file("QUILLBAY.POS"), positions);
     EXPECT_EQ(namesIn(board.path()), before);
-    EXPECT_EQ(quillbay({"--check", "--incremental"}).status, 2);
+    // The check fails, and foresees a run that ends with status 2.
+    const ProgramRun check = quillbay({"--check", "--incremental", "--stats=json"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("\"status\":2"), std::string::npos) << check.out;
     EXPECT_EQ(quillbay({"--rank"}).status, 2);
     // Without the history the run goes on as before.
     EXPECT_EQ(quillbay({"--incremental", "--no-history", "--check"}).status, 0);

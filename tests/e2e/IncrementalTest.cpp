@@ -124,6 +124,9 @@ TEST_F(IncrementalTest, AKillAtEachStepOfTheCommitListsEachDownloadOnce) {
 // run lists and the warning it gives.
 TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarning) {
   const std::string ab = entry("A.ZIP") + entry("B.ZIP");
+  // Over 8 KiB, where the two fingerprinted pieces of 4 KiB are different bytes.
+  const std::string big = std::string(9000, 'x') + kCrLf + entry("A.ZIP");
+  const int bigBytes = static_cast<int>(2 * big.size());
   const std::string warned = "quillbay: warning: C:";
   // No file beside the log holds what was read of it before.
   const auto lost = [](int bytes) {
@@ -156,6 +159,18 @@ TEST_F(IncrementalTest, EachLogBeginsAfterItsUnchangedPartOrAtItsStartWithAWarni
        entry("A.ZIP") + entry("B.ZIP"),
        {"B.ZIP"},
        ""},
+      {"over 8 KiB, the same length, changed only in its first 4 KiB",
+       big + big,
+       big.substr(0, 4000) + "y" + big.substr(4001) + big,
+       {"A.ZIP", "A.ZIP"},
+       "ACTIVITY.001) changed in the part read before: read from its start again; " +
+           lost(bigBytes)},
+      {"over 8 KiB, the same length, changed only in its last 4 KiB",
+       big + big,
+       big + big.substr(0, 6000) + "y" + big.substr(6001),
+       {"A.ZIP", "A.ZIP"},
+       "ACTIVITY.001) changed in the part read before: read from its start again; " +
+           lost(bigBytes)},
       {"a log ended by a CR gets its LF later",
        entry("A.ZIP") + download("B.ZIP") + "\r",
        entry("A.ZIP") + entry("B.ZIP") + entry("C.ZIP"),
@@ -261,6 +276,7 @@ TEST_F(IncrementalTest, TheCheckTellsWhereEachLogWouldBeginAndWritesNothing) {
   EXPECT_EQ(namesIn(board.path()), names);
 }
 
+// The check itself ends with 1, as after any problem it finds.
 TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
   put("ACTIVITY.001", entry("A.ZIP"));
   put("QUILLBAY.POS", "ACTIVITY.001 length=27 head=00 tail=00\r\n");
@@ -268,7 +284,7 @@ TEST_F(IncrementalTest, ADamagedPositionFileEndsWithTwoAndChangesNothing) {
        {std::vector<std::string>{"--incremental"}, {"--check", "--incremental"}}) {
     SCOPED_TRACE(arguments.size());
     const ProgramRun run = quillbay(arguments);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, arguments.size() == 1 ? 2 : 1);
     EXPECT_NE(run.err.find("quillbay: cannot read C:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("QUILLBAY.POS: " + board.path().string() +
                            "/QUILLBAY.POS: line 1 is damaged (a fingerprint must be 16 "
@@ -376,6 +392,36 @@ TEST_F(HeldBoardTest, AStopSignalEndsTheWaitWithNothingWritten) {
   ::kill(run, SIGTERM);
   EXPECT_EQ(ProgramRun::waitFor(run), 128 + SIGTERM);
   EXPECT_EQ(namesIn(board.path()), (std::set<std::string>{"ACTIVITY.001", "QUILLBAY.DAT"}));
+}
+
+// With the JSON summary the check's lines go to standard error, so that
+// standard output parses as the JSON alone; its status is the foreseen run's,
+// the check's own exit status 1 for the problems it lists. A killed run's
+// temporary is named and left where it is.
+TEST_F(IncrementalTest, TheChecksJsonSummaryStandsAloneOnStandardOutput) {
+  if (!have({"python3", "-c", "import json"})) GTEST_SKIP() << "python3 is not installed";
+  put("QUILLBAY.DAT", "DAILYDL" + kCrLf + "001,MIA" + kCrLf);
+  put("ACTIVITY.001", entry("A.ZIP") + download("B.ZIP"));
+  put(".quillbay-99-left.tmp", "a killed run's");
+  const auto before = namesIn(board.path());
+  const ProgramRun check = quillbay({"--check", "--incremental", "--stats=json"});
+  EXPECT_EQ(check.status, 1) << check.err;
+  put("summary.json", check.out);
+  const ProgramRun parsed = ProgramRun::of(
+      {"python3", "-c",
+       "import json, sys\nd = json.load(sys.stdin)\nprint(d['status'], d['downloads'], "
+       "len(d['logs']))\n"},
+      board.path(), board.path() / "summary.json");
+  ASSERT_EQ(parsed.status, 0) << check.out;
+  EXPECT_EQ(parsed.out, "1 1 1\n");
+  for (const std::string told :
+       {"log 1: C:", ", 25 bytes of an unended last line held back\n", "log 2: cannot open C:",
+        "/.quillbay-99-left.tmp is a temporary that a killed run left; a run removes it\n",
+        "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA\n"}) {
+    EXPECT_NE(check.err.find(told), std::string::npos) << told << "\n" << check.err;
+  }
+  fs::remove(board.path() / "summary.json");
+  EXPECT_EQ(namesIn(board.path()), before);
 }
 
 TEST_F(IncrementalTest, TheJsonSummaryParsesAndGivesEachLogsFigures) {

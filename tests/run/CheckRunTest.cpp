@@ -3,25 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/Screen.h"
+#include "BoardRig.h"
 #include "host/Failure.h"
-#include "host/StopFlag.h"
-#include "run/RunSequence.h"
-#include "testing/FakeClock.h"
+#include "run/StatsText.h"
 #include "testing/FaultyFileSystem.h"
-#include "testing/MemoryFileSystem.h"
-#include "testing/RecordingScreenOutput.h"
-#include "testing/ScriptedKeys.h"
 
 namespace quillbay {
 namespace {
 
-const std::string kCrLf = "\r\n";
+const std::string kCrLf = BoardRig::kCrLf;
+const std::string kRecorded = "a run would fail and record in QUILLBAY.ERR: ";
 
 TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
   struct Case {
@@ -31,39 +27,32 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
     std::string last;  // the last line told
   } cases[] = {
       {"finishes", "DAILYDL\r\n001,001\r\n", 0, "a run would finish: 2 downloads in 2 logs"},
-      {"no configuration", std::nullopt, 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT not found"},
+      {"no configuration", std::nullopt, 1, kRecorded + "QUILLBAY.DAT not found"},
       {"first line begins with 0", "0\r\n001\r\n", 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing [path][filename]"},
+       kRecorded + "QUILLBAY.DAT is missing [path][filename]"},
       {"report base too long", "DAILYDLXX\r\n001\r\n", 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
-       "extension(s)"},
+       kRecorded + "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
       {"report directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
-       "extension(s)"},
+       kRecorded + "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
       {"first log missing", "DAILYDL\r\nMIA\r\n", 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
-       "extension(s)"},
+       kRecorded + "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
       {"second log missing", "DAILYDL\r\n001,MIA\r\n", 1,
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY could not find ACTIVITY.MIA"},
+       kRecorded + "QUILLBAY could not find ACTIVITY.MIA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryFileSystem files;
+    BoardRig rig;
+    MemoryFileSystem& files = rig.files;
     if (c.config) files.setFile("QUILLBAY.DAT", *c.config);
-    files.setFile("ACTIVITY.001", "      * File [ONE.ZIP] sent" + kCrLf);
+    files.setFile("ACTIVITY.001", BoardRig::entry("ONE.ZIP"));
     files.setFile("DAILYDL.BBS", "older report");
     files.setFile("QUILLBAY.ERR", "older record");
     const std::vector<std::string> namesBefore = files.fileNames();
-    StopFlag stop;
-    std::ostringstream out;
-    std::ostringstream errors;
 
-    EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), c.status);
-    const std::string told = out.str();
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.last + "\n") << told;
-    EXPECT_EQ(errors.str(), "");
+    const BoardRig::Checked checked = rig.check();
+    EXPECT_EQ(checked.status, c.status);
+    EXPECT_EQ(checked.last(), c.last) << checked.out;
+    EXPECT_EQ(checked.errors, "");
     for (const std::string& call : files.record()) EXPECT_FALSE(call.starts_with("write")) << call;
     EXPECT_EQ(files.fileNames(), namesBefore);
     EXPECT_EQ(files.file("DAILYDL.BBS"), "older report");
@@ -75,11 +64,10 @@ TEST(CheckRunTest, TellsWhereARunWouldEndAndLeavesTheDirectoryAsItWas) {
 TEST(CheckRunTest, FirstTellsAsWhomARunWouldWork) {
   // Before anything else, so that a failure to open QUILLBAY.DAT reads as that
   // account's.
-  MemoryFileSystem files;
-  StopFlag stop;
+  BoardRig rig;
   std::ostringstream out;
   std::ostringstream errors;
-  CheckRun check(files, files, stop, out, errors);
+  CheckRun check(rig.files, rig.files, rig.clock, rig.stop, out, errors);
   check.setAccount("user bbs (uid 1001, gid 1001)");
   EXPECT_EQ(check.run(), 1);
   EXPECT_TRUE(
@@ -88,57 +76,64 @@ TEST(CheckRunTest, FirstTellsAsWhomARunWouldWork) {
       << out.str();
 }
 
-TEST(CheckRunTest, TriesWhatARunWillWriteAndFailsWithTheReason) {
-  // Each trial refused in turn by the host: the reason, then what a run would
-  // then meet. A missing QUILLBAY.ERR is tried by a temporary beside it.
+// The operation of a check through faulty whose kind and file are given; 0 when
+// there is none.
+int operationOf(const FaultyFileSystem& faulty, FaultyFileSystem::Kind kind,
+                const std::string& name) {
+  for (std::size_t k = 0; k < faulty.log().size(); ++k) {
+    if (faulty.log()[k].kind == kind && faulty.log()[k].name == name) return int(k) + 1;
+  }
+  return 0;
+}
+
+TEST(CheckRunTest, TriesWhatARunWillWriteAndGoesOnAfterARefusal) {
+  // Each trial refused in turn by the host: the reason, what a run would then
+  // meet, and the check goes on to the end. A missing QUILLBAY.ERR is tried by a
+  // temporary beside it.
   struct Case {
     const char* what;
     bool errorLog;  // QUILLBAY.ERR exists
     FaultyFileSystem::Kind kind;
-    std::string name;  // of the refused operation's file
-    std::string told;  // the last two lines told
+    std::string name;     // of the refused operation's file
+    std::string problem;  // the lines told for it
+    std::string last;
   } cases[] = {
       {"the report's temporary", true, FaultyFileSystem::Kind::Create, "C:\\board\\DAILYDL.BBS",
-       "report: cannot create C:\\board\\DAILYDL.BBS: injected failure\n"
-       "a run would fail and record in QUILLBAY.ERR: QUILLBAY.DAT is missing ACTIVITY log "
-       "extension(s)\n"},
+       "report: cannot create C:\\board\\DAILYDL.BBS: injected failure\n",
+       kRecorded + "QUILLBAY.DAT is missing ACTIVITY log extension(s)"},
       {"QUILLBAY.ERR opened to append", true, FaultyFileSystem::Kind::OpenReadWrite,
        "C:\\board\\QUILLBAY.ERR",
        "QUILLBAY.ERR: cannot open C:\\board\\QUILLBAY.ERR: injected failure\n"
-       "a run could not record a failure in QUILLBAY.ERR\n"},
+       "a run could not record a failure in QUILLBAY.ERR\n",
+       "a run would finish: 0 downloads in 1 log"},
       {"a temporary beside a missing QUILLBAY.ERR", false, FaultyFileSystem::Kind::Create,
        "C:\\board\\QUILLBAY.ERR",
        "QUILLBAY.ERR: cannot create C:\\board\\QUILLBAY.ERR: injected failure\n"
-       "a run could not record a failure in QUILLBAY.ERR\n"},
+       "a run could not record a failure in QUILLBAY.ERR\n",
+       "a run would finish: 0 downloads in 1 log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem memory;
-    memory.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
-    memory.setFile("ACTIVITY.001", "x\r\n");
-    if (c.errorLog) memory.setFile("QUILLBAY.ERR", "older record");
-    const std::vector<std::string> namesBefore = memory.fileNames();
-    StopFlag stop;
+    BoardRig rig;
+    rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+    rig.files.setFile("ACTIVITY.001", "x\r\n");
+    if (c.errorLog) rig.files.setFile("QUILLBAY.ERR", "older record");
+    const std::vector<std::string> namesBefore = rig.files.fileNames();
     int refused = 0;
     {
-      FaultyFileSystem faulty(memory);
-      std::ostringstream out;
-      std::ostringstream errors;
-      ASSERT_EQ(CheckRun(faulty, memory, stop, out, errors).run(), 0) << out.str();
-      for (std::size_t k = 0; k < faulty.log().size(); ++k) {
-        if (faulty.log()[k].kind == c.kind && faulty.log()[k].name == c.name) refused = int(k) + 1;
-      }
+      FaultyFileSystem faulty(rig.files);
+      ASSERT_EQ(rig.check(faulty).status, 0);
+      refused = operationOf(faulty, c.kind, c.name);
     }
     ASSERT_GT(refused, 0);
-    FaultyFileSystem faulty(memory);
+    FaultyFileSystem faulty(rig.files);
     faulty.failAt(refused, FaultyFileSystem::Mode::FailOnce);
-    std::ostringstream out;
-    std::ostringstream errors;
-    EXPECT_EQ(CheckRun(faulty, memory, stop, out, errors).run(), 1);
-    const std::string told = out.str();
-    EXPECT_TRUE(told.ends_with(c.told)) << told;
-    EXPECT_EQ(memory.fileNames(), namesBefore);
-    EXPECT_EQ(memory.openFiles(), 0);
+    const BoardRig::Checked checked = rig.check(faulty);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find(c.problem), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.last(), c.last) << checked.out;
+    EXPECT_EQ(rig.files.fileNames(), namesBefore);
+    EXPECT_EQ(rig.files.openFiles(), 0);
   }
 }
 
@@ -153,15 +148,13 @@ TEST(CheckRunTest, TellsAMissingReportFromOneTheHostRefuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem files;
-    files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
-    files.setFile("ACTIVITY.001", "x\r\n");
-    if (c.directory) files.makeDirectory("DAILYDL.BBS");
-    StopFlag stop;
-    std::ostringstream out;
-    std::ostringstream errors;
-    EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), c.directory ? 1 : 0);
-    EXPECT_NE(out.str().find(c.told + "\n"), std::string::npos) << out.str();
+    BoardRig rig;
+    rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+    rig.files.setFile("ACTIVITY.001", "x\r\n");
+    if (c.directory) rig.files.makeDirectory("DAILYDL.BBS");
+    const BoardRig::Checked checked = rig.check();
+    EXPECT_EQ(checked.status, c.directory ? 1 : 0);
+    EXPECT_NE(checked.out.find(c.told + "\n"), std::string::npos) << checked.out;
   }
 }
 
@@ -187,39 +180,27 @@ TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slots);
-    MemoryFileSystem board;
-    MemoryFileSystem checked;
-    for (MemoryFileSystem* files : {&board, &checked}) {
+    BoardRig ran;
+    BoardRig checked;
+    for (BoardRig* rig : {&ran, &checked}) {
       std::string config = "DAILYDL" + kCrLf;
       for (int i = 1; i <= c.slots; ++i) {
         const std::string extension = std::to_string(100 + i);
         config += extension + kCrLf;
-        files->setFile("ACTIVITY." + extension,
-                       "      * File [F" + extension + ".ZIP] sent" + kCrLf);
+        rig->files.setFile("ACTIVITY." + extension, BoardRig::entry("F" + extension + ".ZIP"));
       }
-      files->setFile("QUILLBAY.DAT", config);
+      rig->files.setFile("QUILLBAY.DAT", config);
     }
-
-    FakeClock clock;
-    clock.set({1992, 3, 7, 6, 5, 0, 0});
-    StopFlag stop;
-    RecordingScreenOutput display;
-    ScriptedKeys keys;
-    Screen screen(display, clock, stop, keys);
-    std::ostringstream runErrors;
-    Ledger ledger(board, board);
-    EXPECT_EQ(RunSequence(board, ledger, clock, stop, screen, runErrors).run(), c.status);
-    std::ostringstream out;
-    std::ostringstream errors;
-    EXPECT_EQ(CheckRun(checked, checked, stop, out, errors).run(), c.status);
-    const std::string told = out.str();
-    EXPECT_EQ(told.substr(told.rfind('\n', told.size() - 2) + 1), c.told + "\n") << told;
-
+    EXPECT_EQ(ran.run().status, c.status);
+    const BoardRig::Checked check = checked.check();
+    EXPECT_EQ(check.status, c.status);
+    EXPECT_EQ(check.last(), c.told) << check.out;
+    MemoryFileSystem& board = ran.files;
     for (int i = 1; i <= c.slots; ++i) {
       const std::string name = "ACTIVITY." + std::to_string(100 + i);
       const long opens = i <= c.logs ? 1 : 0;
       EXPECT_EQ(readOpens(board, name), opens) << name;
-      EXPECT_EQ(readOpens(checked, name), opens) << name;
+      EXPECT_EQ(readOpens(checked.files, name), opens) << name;
     }
     if (c.status != 0) {
       EXPECT_FALSE(board.hasFile("DAILYDL.BBS"));
@@ -233,6 +214,155 @@ TEST(CheckRunTest, AgreesWithTheRunOnWhatARunDoesAfterAnyNumberOfSlots) {
     EXPECT_TRUE(report.ends_with("@07@" + kCrLf + "@PAUSE@" + kCrLf));
     EXPECT_EQ(report.find("F" + std::to_string(101 + c.logs) + ".ZIP"), std::string::npos);
   }
+}
+
+// The lines of a run's standard error that are warnings.
+std::string warningsOf(const std::string& errors) {
+  std::string warnings;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    const std::size_t end = errors.find('\n', start);
+    const std::string line = errors.substr(start, end - start + 1);
+    if (line.starts_with("quillbay: warning: ")) warnings += line;
+    start = end + 1;
+  }
+  return warnings;
+}
+
+// The JSON summary, with the status given and no seconds.
+std::string summary(RunStats stats, int status) {
+  stats.status = status;
+  stats.seconds = 0;
+  return StatsText::json(stats);
+}
+
+// A failing board, built twice (once for the run, once for the check) with the
+// same faults, and whether the check must find a problem a run never meets.
+TEST(CheckRunTest, AgreesWithTheRunOnFailingBoards) {
+  std::string bigLog;
+  for (int i = 0; bigLog.size() < 300000; ++i) {
+    bigLog += BoardRig::entry("BIG" + std::to_string(i % 100) + ".ZIP");
+  }
+  // Fails the second read of ACTIVITY.002, in the middle of its scan.
+  const auto failMidLog = [](FaultyFileSystem& faulty) {
+    auto reads = std::make_shared<int>(0);
+    faulty.beforeEach([reads](const FaultyFileSystem::Operation& op) {
+      if (op.kind == FaultyFileSystem::Kind::Read && op.name.ends_with("ACTIVITY.002") &&
+          ++*reads == 2) {
+        throw Failure("read " + op.name, "injected failure");
+      }
+    });
+  };
+  // Refuses every open of QUILLBAY.ERR for appending, as a read-only file is.
+  const auto refuseErrorLog = [](FaultyFileSystem& faulty) {
+    faulty.beforeEach([](const FaultyFileSystem::Operation& op) {
+      if (op.kind == FaultyFileSystem::Kind::OpenReadWrite && op.name.ends_with("QUILLBAY.ERR")) {
+        throw Failure("open " + op.name, "Permission denied");
+      }
+    });
+  };
+  std::string slots25;
+  for (int i = 1; i <= 26; ++i) slots25 += "001" + kCrLf;
+  struct Case {
+    const char* what;
+    std::string config;
+    bool incremental;
+    std::function<void(FaultyFileSystem&)> faults;
+  } cases[] = {
+      {"finishes", "DAILYDL\r\n001,002\r\n", false, nullptr},
+      {"no extension", "DAILYDL\r\n", false, nullptr},
+      {"the report's directory missing", "\\NOPE\\DAILYDL\r\n001\r\n", false, nullptr},
+      {"the first log missing", "DAILYDL\r\nMIA,001\r\n", false, nullptr},
+      {"the second log missing", "DAILYDL\r\n001,MIA,002\r\n", false, nullptr},
+      {"an empty log", "DAILYDL\r\n001,EMP,002\r\n", false, nullptr},
+      {"a log failing in its middle", "DAILYDL\r\n001,002,001\r\n", false, failMidLog},
+      {"the same, incremental", "DAILYDL\r\n001,002,001\r\n", true, failMidLog},
+      {"incremental, finishing", "DAILYDL\r\n001,002\r\n", true, nullptr},
+      {"25 slots and more", "DAILYDL\r\n" + slots25, false, nullptr},
+      {"a failure that QUILLBAY.ERR cannot record", "DAILYDL\r\n001,MIA\r\n", false,
+       refuseErrorLog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardRig ran;
+    BoardRig checked;
+    for (BoardRig* rig : {&ran, &checked}) {
+      rig->files.setFile("QUILLBAY.DAT", c.config);
+      rig->files.setFile("ACTIVITY.001", BoardRig::entry("ONE.ZIP") + BoardRig::entry("A@B"));
+      rig->files.setFile("ACTIVITY.002", bigLog);
+      rig->files.setFile("ACTIVITY.EMP", "");
+      rig->files.setFile("QUILLBAY.ERR", "");
+    }
+    FaultyFileSystem runFiles(ran.files);
+    FaultyFileSystem checkFiles(checked.files);
+    if (c.faults) {
+      c.faults(runFiles);
+      c.faults(checkFiles);
+    }
+    const BoardRig::Ran run = ran.run(runFiles, c.incremental);
+    const BoardRig::Checked check = checked.check(checkFiles, c.incremental);
+    EXPECT_EQ(check.foreseen, run.status);
+    EXPECT_EQ(check.status, run.status == 0 ? 0 : 1) << check.out;
+    EXPECT_EQ(warningsOf(run.errors), check.errors);
+    EXPECT_EQ(summary(check.stats, check.foreseen), summary(run.stats, run.status));
+    if (run.status == RunSequence::kFinished) {
+      EXPECT_EQ(check.last(), "a run would finish: " + std::to_string(run.stats.downloads) +
+                                  " downloads in " + std::to_string(run.stats.logs.size()) +
+                                  " logs");
+    } else if (run.status == RunSequence::kRouted) {
+      const std::string& record = ran.files.file("QUILLBAY.ERR");
+      const std::string message = record.substr(28, record.find('\r') - 28);
+      EXPECT_EQ(check.last(), kRecorded + message) << check.out;
+    } else {
+      EXPECT_TRUE(check.last().starts_with("a run would fail and could not record in QUILLBAY.ERR"))
+          << check.out;
+    }
+    EXPECT_EQ(checked.files.file("QUILLBAY.ERR"), "");
+    EXPECT_EQ(checked.files.openFiles(), 0);
+  }
+}
+
+// Two problems at once: the check lists both, while its figures stay those of
+// the run it foresees, which ends at the first.
+TEST(CheckRunTest, ListsEveryProblemWhileItsFiguresStayThoseOfTheForeseenRun) {
+  BoardRig rig;
+  rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001,MIA,002,NOT\r\n");
+  rig.files.setFile("ACTIVITY.001", BoardRig::entry("ONE.ZIP") + "x\r\n");
+  rig.files.setFile("ACTIVITY.002", BoardRig::entry("TWO.ZIP") + "x\r\n");
+  rig.files.setFreeBytes(100);  // the report's 800 bytes do not fit
+  const BoardRig::Checked checked = rig.check();
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.foreseen, RunSequence::kRouted);
+  for (const std::string line :
+       {"log 2: cannot open C:\\board\\ACTIVITY.MIA", "log 3: C:\\board\\ACTIVITY.002",
+        "log 4: cannot open C:\\board\\ACTIVITY.NOT",
+        "report: cannot write C:\\board\\DAILYDL.BBS: "}) {
+    EXPECT_NE(checked.out.find("\n" + line), std::string::npos) << line << "\n" << checked.out;
+  }
+  EXPECT_NE(checked.out.find("bytes do not fit in the 100 bytes free on its file system"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_EQ(checked.last(), kRecorded + "QUILLBAY could not find ACTIVITY.MIA");
+  EXPECT_EQ(checked.stats.downloads, 1u);
+  EXPECT_EQ(checked.stats.logs.size(), 1u);
+  EXPECT_EQ(checked.stats.reportBytes, 0u);
+}
+
+TEST(CheckRunTest, NamesWhatAKilledRunLeftAndWhatARunHoldsBack) {
+  BoardRig rig;
+  rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  rig.files.setFile("ACTIVITY.001", BoardRig::entry("ONE.ZIP") + BoardRig::download("TWO.ZIP"));
+  rig.files.setFile(".quillbay-77-x.tmp", "what a killed run wrote");
+  const BoardRig::Checked checked = rig.check(true);
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_NE(checked.out.find("/board/.quillbay-77-x.tmp is a temporary that a killed run left; "
+                             "a run removes it\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find(", 1 download, 27 bytes of an unended last line held back\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_EQ(rig.files.file(".quillbay-77-x.tmp"), "what a killed run wrote");
 }
 
 TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
@@ -303,112 +433,78 @@ TEST(CheckRunTest, GivesTheRunsWarningsAboutWhatItReads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem board;
-    MemoryFileSystem checked;
-    for (MemoryFileSystem* files : {&board, &checked}) {
-      files->setFile("QUILLBAY.DAT", c.config);
-      files->setFile("ACTIVITY.001", c.log);
+    BoardRig ran;
+    BoardRig checked;
+    for (BoardRig* rig : {&ran, &checked}) {
+      rig->files.setFile("QUILLBAY.DAT", c.config);
+      rig->files.setFile("ACTIVITY.001", c.log);
     }
-    FakeClock clock;
-    StopFlag stop;
-    RecordingScreenOutput display;
-    ScriptedKeys keys;
-    Screen screen(display, clock, stop, keys);
-    std::ostringstream runErrors;
-    Ledger ledger(board, board);
-    EXPECT_EQ(RunSequence(board, ledger, clock, stop, screen, runErrors).run(),
-              RunSequence::kFinished);
-    EXPECT_EQ(runErrors.str(), c.warnings);
-    ASSERT_TRUE(board.hasFile(c.report));
+    const BoardRig::Ran run = ran.run();
+    EXPECT_EQ(run.status, RunSequence::kFinished);
+    EXPECT_EQ(run.errors, c.warnings);
+    ASSERT_TRUE(ran.files.hasFile(c.report));
     if (c.log != sent) {
       const std::string names = "@CLS@X.ZIP    A@B           @CLS@X.ZIP    @\x1b[2J";
-      EXPECT_NE(board.file(c.report).find(names), std::string::npos) << "the names as they are";
+      EXPECT_NE(ran.files.file(c.report).find(names), std::string::npos) << "the names as they are";
     }
-    std::ostringstream out;
-    std::ostringstream errors;
-    EXPECT_EQ(CheckRun(checked, checked, stop, out, errors).run(), 0) << out.str();
-    EXPECT_EQ(errors.str(), c.warnings);
+    const BoardRig::Checked check = checked.check();
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.errors, c.warnings);
   }
 }
 
 TEST(CheckRunTest, StopSignalEndsTheCheck) {
-  MemoryFileSystem files;
-  files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
-  files.setFile("ACTIVITY.001", "x\r\n");
-  StopFlag stop;
-  stop.raise(15);
-  std::ostringstream out;
-  std::ostringstream errors;
-  EXPECT_EQ(CheckRun(files, files, stop, out, errors).run(), 128 + 15);
-  EXPECT_EQ(files.openFiles(), 0);
+  BoardRig rig;
+  rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  rig.files.setFile("ACTIVITY.001", "x\r\n");
+  rig.stop.raise(15);
+  EXPECT_EQ(rig.check().status, 128 + 15);
+  EXPECT_EQ(rig.files.openFiles(), 0);
 }
 
 // A stop that comes while an incremental check waits to open QUILLBAY.POS (a
 // lease the file system waits on) ends the check as any other stop does.
 TEST(CheckRunTest, StopSignalWhileQuillbayPosIsOpenedEndsTheCheck) {
-  MemoryFileSystem files;
-  files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
-  files.setFile("ACTIVITY.001", "x\r\n");
-  files.setFile("QUILLBAY.POS",
-                "ACTIVITY.001 length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n");
-  FaultyFileSystem faulty(files);
+  BoardRig rig;
+  rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001\r\n");
+  rig.files.setFile("ACTIVITY.001", "x\r\n");
+  rig.files.setFile("QUILLBAY.POS",
+                    "ACTIVITY.001 length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n");
+  FaultyFileSystem faulty(rig.files);
   faulty.beforeEach([](const FaultyFileSystem::Operation& operation) {
     if (operation.name.ends_with("QUILLBAY.POS")) throw Interrupted(15);
   });
-  StopFlag stop;
-  std::ostringstream out;
-  std::ostringstream errors;
-  CheckRun check(faulty, files, stop, out, errors);
-  check.setIncremental(true);
-  EXPECT_EQ(check.run(), 128 + 15);
-  EXPECT_EQ(errors.str(), "");
-  EXPECT_EQ(files.openFiles(), 0);
+  const BoardRig::Checked checked = rig.check(faulty, true);
+  EXPECT_EQ(checked.status, 128 + 15);
+  EXPECT_EQ(checked.errors, "");
+  EXPECT_EQ(rig.files.openFiles(), 0);
 }
 
 // The figures the check gives for the run it foresees are those of that run,
 // the size of its report included, and the check leaves no file behind.
 TEST(CheckRunTest, ItsStatsAreThoseOfTheRunItForesees) {
-  MemoryFileSystem files;
-  files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001,002\r\n");
+  BoardRig rig;
+  rig.clock.set({1992, 3, 7, 15, 45, 0, 0});
+  rig.files.setFile("QUILLBAY.DAT", "DAILYDL\r\n001,002\r\n");
   std::string log;
-  for (int i = 0; i < 7; ++i) log += "      * File [NAME" + std::to_string(i) + ".ZIP] sent\r\n";
-  files.setFile("ACTIVITY.001",
-                log + "      * File [UP.ZIP] UPLOADED\r\n      * File [X] near\r\n");
-  files.setFile("ACTIVITY.002", "other\r\n");
-  FakeClock clock({1992, 3, 7, 15, 45, 0, 0});
-  StopFlag stop;
-  std::ostringstream out;
-  std::ostringstream errors;
-  CheckRun check(files, files, stop, out, errors);
-  check.setClock(clock);
-  ASSERT_EQ(check.run(), 0) << out.str();
-  const RunStats foreseen = check.stats();
-  EXPECT_EQ(files.fileNames(),
+  for (int i = 0; i < 7; ++i) log += BoardRig::entry("NAME" + std::to_string(i) + ".ZIP");
+  rig.files.setFile("ACTIVITY.001",
+                    log + "      * File [UP.ZIP] UPLOADED\r\n      * File [X] near\r\n");
+  rig.files.setFile("ACTIVITY.002", "other\r\n");
+  const BoardRig::Checked checked = rig.check();
+  ASSERT_EQ(checked.status, 0) << checked.out;
+  const RunStats& foreseen = checked.stats;
+  EXPECT_EQ(rig.files.fileNames(),
             (std::vector<std::string>{"C:\\board\\ACTIVITY.001", "C:\\board\\ACTIVITY.002",
                                       "C:\\board\\QUILLBAY.DAT"}));
 
-  RecordingScreenOutput display;
-  ScriptedKeys keys;
-  Screen screen(display, clock, stop, keys);
-  Ledger ledger(files, files);
-  RunSequence run(files, ledger, clock, stop, screen, errors);
-  ASSERT_EQ(run.run(), 0);
-  const RunStats& done = run.stats();
-  EXPECT_EQ(foreseen.reportBytes, files.file("DAILYDL.BBS").size());
-  EXPECT_EQ(done.reportBytes, files.file("DAILYDL.BBS").size());
+  const BoardRig::Ran ran = rig.run();
+  ASSERT_EQ(ran.status, 0);
+  EXPECT_EQ(foreseen.reportBytes, rig.files.file("DAILYDL.BBS").size());
+  EXPECT_EQ(summary(foreseen, 0), summary(ran.stats, 0));
   EXPECT_EQ(foreseen.downloads, 7u);
-  EXPECT_EQ(foreseen.reportDosName, done.reportDosName);
   EXPECT_EQ(foreseen.reportPath, "/board/DAILYDL.BBS");
   ASSERT_EQ(foreseen.logs.size(), 2u);
-  ASSERT_EQ(done.logs.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    const RunStats::Log& a = foreseen.logs[i];
-    const RunStats::Log& b = done.logs[i];
-    EXPECT_EQ(
-        (std::vector<std::uint64_t>{a.from, a.to, a.lines, a.downloads, a.uploads, a.nearMisses}),
-        (std::vector<std::uint64_t>{b.from, b.to, b.lines, b.downloads, b.uploads, b.nearMisses}));
-    EXPECT_EQ(a.dosName, b.dosName);
-  }
   EXPECT_EQ(foreseen.logs[0].uploads, 1u);
   EXPECT_EQ(foreseen.logs[0].nearMisses, 1u);
   EXPECT_EQ(foreseen.logs[1].to, 7u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardRig.h"
 #include "ledger/Ledger.h"
 #include "run/RunSequence.h"
 #include "testing/FakeClock.h"
@@ -23,8 +24,8 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string download(const std::string& name) { return "      * File [" + name + "] sent"; }
-std::string entry(const std::string& name) { return download(name) + kCrLf; }
+std::string download(const std::string& name) { return BoardRig::download(name); }
+std::string entry(const std::string& name) { return BoardRig::entry(name); }
 
 // What stops a run dead, as a kill -9 would: no handler of the run catches it.
 struct Killed {};
@@ -101,6 +102,20 @@ TEST_F(IncrementalRunTest, EachLogBeginsAfterItsUnchangedRecordedPart) {
        entry("A.ZIP") + entry("X.ZIP") + entry("C.ZIP"),
        0,
        {"A.ZIP", "X.ZIP", "C.ZIP"},
+       "changed in the part read before"},
+      // Over 8 KiB, where the two fingerprinted pieces are different bytes:
+      // each is looked at, with the length unchanged.
+      {"over 8 KiB, changed only in its first 4 KiB",
+       big + big,
+       big.substr(0, 4000) + "y" + big.substr(4001) + big,
+       0,
+       {"A.ZIP", "A.ZIP"},
+       "changed in the part read before"},
+      {"over 8 KiB, changed only in its last 4 KiB",
+       big + big,
+       big + big.substr(0, 6000) + "y" + big.substr(6001),
+       0,
+       {"A.ZIP", "A.ZIP"},
        "changed in the part read before"},
       {"an edit in the middle goes unnoticed",
        big + big,

@@ -51,6 +51,38 @@ TEST(NameWarningsTest, NamesThatTheHostOrATerminalWouldActOn) {
   for (const Case& c : cases) EXPECT_EQ(warningsFor(c.names), c.lines) << c.what;
 }
 
+TEST(NameWarningsTest, EveryByteAtEveryPlaceOfNamesOfEveryLength) {
+  // Names are looked at eight bytes at a time: each byte value at each place of
+  // names of 1 to 20 bytes, among plain letters.
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string name(length, 'A');
+        name[place] = static_cast<char>(byte);
+        int lines = 0;
+        NameWarnings warnings([&](const std::string&) { ++lines; });
+        warnings.addName(name);
+        EXPECT_EQ(lines, byte < 32 || byte == '@' ? 1 : 0)
+            << "length " << length << ", byte " << byte << " at " << place;
+      }
+    }
+  }
+  // Two neighbours, so that a borrow from one lane into the next cannot pass
+  // for a warning.
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      std::string name = "ABCDEFG??";
+      name[7] = static_cast<char>(first);
+      name[8] = static_cast<char>(second);
+      int lines = 0;
+      NameWarnings warnings([&](const std::string&) { ++lines; });
+      warnings.addName(name);
+      const auto calls = [](int byte) { return byte < 32 || byte == '@'; };
+      EXPECT_EQ(lines > 0, calls(first) || calls(second)) << first << " " << second;
+    }
+  }
+}
+
 TEST(NameWarningsTest, AtMostTwentyOfEachKindThenOneLineCountsTheRest) {
   std::vector<std::string> names;
   for (int i = 0; i < 25; ++i) names.push_back("A@" + std::to_string(i));

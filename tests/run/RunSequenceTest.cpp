@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardRig.h"
 #include "host/Failure.h"
 #include "host/StopFlag.h"
 #include "terminal/TerminalPresenter.h"
@@ -26,21 +27,10 @@ namespace quillbay {
 namespace {
 
 const std::string kCrLf = "\r\n";
-const std::string kDashes = std::string(79, '-') + kCrLf;
 
-// The error lines of a failure on 7 March 1992 at 06:05.
-std::string errorLines(const std::string& message) {
-  return "03-07-92      06:05         " + message + kCrLf + kDashes;
-}
-
-// The report header written on 7 March 1992.
-std::string header() {
-  return "@CLS@ @NOSTOP@" + kCrLf + "@09@" + std::string(79, '\xCD') + kCrLf +
-         "@0E@ These files were downloaded on 03-07-92 from: @0F@ @BBS@" + kCrLf + "@09@" +
-         std::string(79, '\xC4') + "@0A@" + kCrLf;
-}
-
-std::string download(const std::string& name) { return "      * File [" + name + "] sent" + kCrLf; }
+std::string errorLines(const std::string& message) { return BoardRig::errorLines(message); }
+std::string header() { return BoardRig::header(); }
+std::string download(const std::string& name) { return BoardRig::entry(name); }
 
 // A disk with room for only so many bytes of new files (the report): a write
 // beyond them hands over what fits and is refused, as on a full disk.
@@ -58,6 +48,9 @@ class SmallDisk : public FileReplacing {
     Replacement(std::unique_ptr<ReplacementFile> inner, std::size_t room)
         : inner_(std::move(inner)), room_(room) {}
     std::size_t read(char* buffer, std::size_t n) override { return inner_->read(buffer, n); }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+      return inner_->readAt(offset, buffer, n);
+    }
     void write(const char* data, std::size_t n) override {
       const std::size_t fits = std::min(n, room_);
       inner_->write(data, fits);

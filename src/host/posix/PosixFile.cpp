@@ -57,6 +57,23 @@ std::size_t PosixFile::read(char* buffer, std::size_t n) {
   return done;
 }
 
+std::size_t PosixFile::readAt(std::uint64_t offset, char* buffer, std::size_t n) {
+  if (offset >= limit_) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset));
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) {
+      HostCall::answerInterruption(stop_);
+      continue;
+    }
+    if (got < 0) throw Failure("read " + name_, HostError{errno});
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 void PosixFile::write(const char* data, std::size_t n) {
   // The host's offset runs ahead of the position by what is still read ahead.
   if (next_ != held_) moveTo(position_, "write ");

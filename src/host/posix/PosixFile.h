@@ -37,6 +37,8 @@ class PosixFile : public File {
   int descriptor() const { return fd_; }
 
   std::size_t read(char* buffer, std::size_t n) override;
+  // None past the limit; a thread that takes no signals never sees EINTR.
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override;
   void write(const char* data, std::size_t n) override;
   void seek(std::uint64_t position) override;
   std::uint64_t size() override;

@@ -146,7 +146,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::createReplacement(const DosNam
   HostCall::tell(notice_);
   const std::string text = name.text();
   return PosixReplacementFile::create(PosixPlace::locate(name, "create " + text, stop_), text,
-                                      notice_, stop_);
+                                      notice_, stop_, keepLeftovers_);
 }
 
 std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {

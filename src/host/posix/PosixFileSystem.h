@@ -84,6 +84,10 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   // runner (root may also take the reserved ones).
   std::optional<std::uint64_t> freeBytes(const DosName& name) override;
 
+  // From now on createReplacement leaves the temporaries that killed runs left
+  // where they are, as the check, which names them, must.
+  void keepLeftovers() { keepLeftovers_ = true; }
+
   char currentDrive() override { return 'C'; }
   // The working directory's parts as the host spells them; raises for any drive
   // but C: and when the working directory cannot be read.
@@ -97,6 +101,7 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   WaitNotice* notice_ = nullptr;
   StopFlag* stop_ = nullptr;
   PosixWaits waits_{nullptr, nullptr, Waits{}};
+  bool keepLeftovers_ = false;
 };
 
 }  // namespace quillbay

@@ -79,11 +79,12 @@ std::string temporaryName(std::mt19937_64& random) {
 
 std::unique_ptr<ReplacementFile> PosixReplacementFile::create(PosixPlace place, std::string name,
                                                               WaitNotice* notice,
-                                                              const StopFlag* stop) {
+                                                              const StopFlag* stop,
+                                                              bool keepLeftovers) {
   const std::string what = "create " + name;
   place.checkReplaceable(what);
 
-  removeLeftovers(place.directory.get());
+  if (!keepLeftovers) removeLeftovers(place.directory.get());
   std::mt19937_64 random(std::random_device{}());
   std::string temporary;
   int fd = -1;

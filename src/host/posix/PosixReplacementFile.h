@@ -22,10 +22,11 @@ class PosixReplacementFile : public ReplacementFile {
   // PosixPlace::checkReplaceable does) beside it: ".quillbay-<pid>-<random>.tmp",
   // created exclusively with no access for anyone but the runner and locked
   // for its whole life, once the leftovers that killed runs of the runner's
-  // account left in the directory are removed. name is the DOS name failures
-  // give; notice and stop as for a PosixFile.
+  // account left in the directory are removed (unless keepLeftovers). name is
+  // the DOS name failures give; notice and stop as for a PosixFile.
   static std::unique_ptr<ReplacementFile> create(PosixPlace place, std::string name,
-                                                 WaitNotice* notice, const StopFlag* stop);
+                                                 WaitNotice* notice, const StopFlag* stop,
+                                                 bool keepLeftovers = false);
 
   // Takes fd, the new file open for writing, and the directory it is in over.
   PosixReplacementFile(int fd, std::string name, Descriptor directory, std::string temporary,
@@ -41,6 +42,9 @@ class PosixReplacementFile : public ReplacementFile {
   ~PosixReplacementFile() override { discard(); }
 
   std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t n) override {
+    return file_.readAt(offset, buffer, n);
+  }
   void write(const char* data, std::size_t n) override { file_.write(data, n); }
   void seek(std::uint64_t position) override { file_.seek(position); }
   std::uint64_t size() override { return file_.size(); }

@@ -1,0 +1,361 @@
+#include "scan/ParallelScan.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace quillbay {
+
+namespace {
+
+constexpr char kNul = 0;
+constexpr char kLf = '\n';
+constexpr char kCr = '\r';
+// How long the caller waits for a block before it looks at the stop flag again.
+constexpr std::chrono::milliseconds kStopLook{10};
+// How many times it looks whether a run of blocks was filled before it waits.
+constexpr unsigned kLooks = 20'000;
+
+}  // namespace
+
+ParallelScan::Shape ParallelScan::forMachine() {
+  unsigned processors = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+  Shape shape;
+  // The caller's thread reads blocks too while it waits for the next one.
+  shape.workers = processors <= 1 ? 0 : std::min(processors - 1, kMostWorkers);
+  return shape;
+}
+
+bool ParallelScan::worthIt(TextReader& reader, std::uint64_t size, const Shape& shape) {
+  const TextReader::Rest rest = reader.rest();
+  const std::uint64_t end = std::min(size, rest.limit);
+  return end > rest.from && end - rest.from >= shape.from;
+}
+
+ParallelScan::ParallelScan(const Shape& shape)
+    : shape_(shape), slots_(shape.workers == 0 ? 1 : kRun * (shape.workers + 2)) {
+  shape_.block = std::clamp<std::size_t>(shape_.block, 1, BlockScan::kBlock);
+  for (Slot& slot : slots_) {
+    slot.bytes = std::make_unique<char[]>(shape_.block + BlockScan::kSlack);
+    // Grown as the log's blocks need, once for the scan.
+    slot.result.entries.reserve(64);
+    slot.result.names.reserve(64 * 12);
+  }
+  ownScan_ = std::make_unique<BlockScan>();
+}
+
+ParallelScan::~ParallelScan() = default;
+
+std::uint64_t ParallelScan::blockStart(std::uint64_t k) const {
+  return k == 0 ? rest_.from : grid_ + k * shape_.block;
+}
+
+void ParallelScan::run(TextReader& reader, StopFlag& stop, Tally& tally, bool holdUnended) {
+  reader_ = &reader;
+  rest_ = reader.rest();
+  tally_ = &tally;
+  holdUnended_ = holdUnended;
+  grid_ = rest_.grid;
+  while (rest_.from >= grid_ + shape_.block) grid_ += shape_.block;
+  state_ = State::Fresh;
+  started_ = false;
+  length_ = 0;
+  sawCr_ = false;
+  sawLf_ = false;
+  claimed_ = 0;
+  taken_ = 0;
+  endBlock_ = std::numeric_limits<std::uint64_t>::max();
+  quit_ = false;
+  for (Slot& slot : slots_) slot.ready = false;
+
+  // Signals go to the caller's thread, which looks at the stop flag; the
+  // workers never take them.
+  std::vector<std::thread> workers;
+  struct Join {
+    ParallelScan& scan;
+    std::vector<std::thread>& workers;
+    ~Join() {
+      {
+        const std::lock_guard<std::mutex> hold(scan.lock_);
+        scan.quit_ = true;
+      }
+      scan.freed_.notify_all();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } join{*this, workers};
+  if (shape_.workers > 0) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    // Each worker has a BlockScan of its own, made on its thread.
+    try {
+      for (unsigned i = 0; i < shape_.workers; ++i)
+        workers.emplace_back([this] {
+          BlockScan scan;
+          work(scan);
+        });
+    } catch (...) {
+      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  for (std::uint64_t k = 0;; ++k) {
+    stop.check();
+    Slot& slot = await(k, stop);
+    const bool more = take(slot);
+    release(k);
+    if (!more) break;
+  }
+}
+
+bool ParallelScan::claimable() const {
+  return claimed_ < endBlock_ && claimed_ + kRun <= taken_ + slots_.size();
+}
+
+void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) {
+  const std::uint64_t first = claimed_;
+  claimed_ += kRun;
+  hold.unlock();
+  std::uint64_t end = first + kRun;
+  for (std::uint64_t k = first; k < end; ++k) {
+    Slot& slot = slots_[k % slots_.size()];
+    fill(slot, k, scan);
+    if (slot.last) end = k + 1;
+  }
+  hold.lock();
+  for (std::uint64_t k = first; k < end; ++k) slots_[k % slots_.size()].ready = true;
+  if (end < first + kRun || slots_[(end - 1) % slots_.size()].last)
+    endBlock_ = std::min(endBlock_, end);
+  runsFilled_.fetch_add(1, std::memory_order_release);
+  if (callerWaits_) readyChanged_.notify_one();
+}
+
+void ParallelScan::work(BlockScan& scan) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    while (!quit_ && !claimable()) {
+      ++idle_;
+      freed_.wait(hold);
+      --idle_;
+    }
+    if (quit_) return;
+    fillRun(hold, scan);
+  }
+}
+
+void ParallelScan::fill(Slot& slot, std::uint64_t k, BlockScan& scan) {
+  const std::uint64_t start = blockStart(k);
+  const std::uint64_t end = std::min(grid_ + (k + 1) * shape_.block, rest_.limit);
+  const std::size_t wanted = start < end ? static_cast<std::size_t>(end - start) : 0;
+  std::size_t got = 0;
+  slot.index = k;
+  slot.failure = nullptr;
+  try {
+    if (wanted > 0) got = rest_.file->readAt(start, slot.bytes.get(), wanted);
+  } catch (...) {
+    slot.failure = std::current_exception();
+    slot.last = true;
+    return;
+  }
+  scan.scan(slot.bytes.get(), got, slot.result);
+  slot.last = got < wanted || end == rest_.limit || slot.result.ctrlZ;
+}
+
+ParallelScan::Slot& ParallelScan::await(std::uint64_t k, StopFlag& stop) {
+  Slot& slot = slots_[k % slots_.size()];
+  if (shape_.workers == 0) {
+    fill(slot, k, *ownScan_);
+    return slot;
+  }
+  std::unique_lock<std::mutex> hold(lock_);
+  while (!(slot.ready && slot.index == k)) {
+    if (claimable()) {
+      fillRun(hold, *ownScan_);
+      continue;
+    }
+    // A block is ready within microseconds most of the time: looking a while
+    // costs less than falling asleep and being woken.
+    const std::uint64_t before = runsFilled_.load(std::memory_order_acquire);
+    hold.unlock();
+    for (unsigned look = 0; look < kLooks && runsFilled_.load(std::memory_order_acquire) == before;
+         ++look) {
+    }
+    hold.lock();
+    if (slot.ready && slot.index == k) break;
+    callerWaits_ = true;
+    readyChanged_.wait_for(hold, kStopLook);
+    callerWaits_ = false;
+    if (stop.pending() != 0) {
+      hold.unlock();
+      stop.check();
+      hold.lock();
+    }
+  }
+  return slot;
+}
+
+void ParallelScan::release(std::uint64_t k) {
+  if (shape_.workers == 0) return;
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    slots_[k % slots_.size()].ready = false;
+    taken_ = k + 1;
+    wake = idle_ > 0 && claimable();
+  }
+  if (wake) freed_.notify_one();
+}
+
+bool ParallelScan::take(Slot& slot) {
+  if (slot.failure) {
+    // The line ended at the last byte of the block before waits for this
+    // block, as it would in a line-by-line read: it is not examined.
+    tally_->handOver();
+    std::rethrow_exception(slot.failure);
+  }
+  const BlockScan::Result& found = slot.result;
+  const char* bytes = slot.bytes.get();
+  const std::size_t size = found.size;
+  base_ = blockStart(slot.index);
+  sawCr_ = sawCr_ || found.hasCr;
+  sawLf_ = sawLf_ || found.hasLf;
+
+  std::size_t at = 0;
+  if (state_ == State::AfterCr) {
+    if (size > 0 && bytes[0] == kLf) at = 1;
+    state_ = State::Fresh;
+    examine(pending_, base_ + at);
+  }
+  if (found.bytewise) {
+    bytewise(bytes, at, size, size);
+  } else {
+    // Up to byte sync only CRs and LFs, which the line rules settle one by one;
+    // from there on the line runs to the CR at headEnd.
+    bytewise(bytes, at, found.sync, size);
+    keep(bytes + found.sync, found.headEnd - found.sync);
+    state_ = State::InLine;
+    endLine(bytes, found.headEnd, size);
+    if (found.headEnd + 1 < size) {
+      std::uint32_t done = 0;
+      for (const BlockScan::Entry& entry : found.entries) {
+        if (entry.linesBefore > done)
+          tally_->lines(entry.linesBefore - done, 0, 0, base_ + entry.to);
+        tally_->entry(std::string_view(found.names.data() + entry.nameAt, entry.nameLength),
+                      base_ + entry.to);
+        done = entry.linesBefore + 1;
+      }
+      tally_->lines(found.lines - done, found.uploads, found.nearMisses, base_ + found.linesTo);
+      if (found.tooLong) {
+        tally_->handOver();
+        reader_->failLineTooLong();
+      }
+      if (found.endsOnCr) {
+        pending_ = found.last;
+        if (pending_.kind == EntryMatcher::Kind::Entry) {
+          std::memcpy(pendingName_, pending_.name.data(), pending_.name.size());
+          pending_.name = std::string_view(pendingName_, pending_.name.size());
+        }
+        state_ = State::AfterCr;
+      } else if (found.tail < size) {
+        keep(bytes + found.tail, size - found.tail);
+        state_ = bytes[size - 1] == kLf ? State::AfterLf : State::InLine;
+      }
+    }
+  }
+  tally_->handOver();
+  if (!slot.last) return true;
+  finish(base_ + size, found.ctrlZ);
+  return false;
+}
+
+void ParallelScan::bytewise(const char* bytes, std::size_t from, std::size_t to, std::size_t size) {
+  for (std::size_t i = from; i < to; ++i) {
+    const char byte = bytes[i];
+    if (byte == kCr && state_ != State::AfterLf) {
+      i = endLine(bytes, i, size) - 1;
+    } else if (byte == kNul) {
+      started_ = true;
+      state_ = State::InLine;
+    } else {
+      keepByte(byte);
+      state_ = byte == kLf ? State::AfterLf : State::InLine;
+    }
+  }
+}
+
+std::size_t ParallelScan::endLine(const char* bytes, std::size_t cr, std::size_t size) {
+  const EntryMatcher::Verdict verdict =
+      matcher_.classifyPadded(std::string_view(head_, std::min(length_, sizeof head_)));
+  started_ = false;
+  if (cr + 1 == size) {
+    // The LF that may go with this CR is the next block's first byte.
+    pending_ = verdict;
+    if (verdict.kind == EntryMatcher::Kind::Entry) {
+      std::memcpy(pendingName_, verdict.name.data(), verdict.name.size());
+      pending_.name = std::string_view(pendingName_, verdict.name.size());
+    }
+    length_ = 0;
+    state_ = State::AfterCr;
+    return size;
+  }
+  const std::size_t next = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
+  examine(verdict, base_ + next);
+  length_ = 0;
+  state_ = State::Fresh;
+  return next;
+}
+
+void ParallelScan::keep(const char* bytes, std::size_t n) {
+  started_ = true;
+  if (length_ < sizeof head_)
+    std::memcpy(head_ + length_, bytes, std::min(n, sizeof head_ - length_));
+  length_ += n;
+  if (length_ > TextReader::kMaxText) {
+    tally_->handOver();
+    reader_->failLineTooLong();
+  }
+}
+
+void ParallelScan::examine(const EntryMatcher::Verdict& verdict, std::uint64_t to) {
+  switch (verdict.kind) {
+    case EntryMatcher::Kind::Entry:
+      tally_->entry(verdict.name, to);
+      break;
+    case EntryMatcher::Kind::Upload:
+      tally_->lines(1, 1, 0, to);
+      break;
+    case EntryMatcher::Kind::NearMiss:
+      tally_->lines(1, 0, 1, to);
+      break;
+    case EntryMatcher::Kind::Other:
+      tally_->lines(1, 0, 0, to);
+      break;
+  }
+}
+
+void ParallelScan::finish(std::uint64_t end, bool byCtrlZ) {
+  if (state_ == State::AfterCr) {
+    examine(pending_, end);
+  } else if (started_ && (byCtrlZ || !holdUnended_)) {
+    examine(matcher_.classifyPadded(std::string_view(head_, std::min(length_, sizeof head_))), end);
+  }
+  state_ = State::Fresh;
+  started_ = false;
+  tally_->handOver();
+  reader_->endAt(end, sawCr_, sawLf_);
+}
+
+}  // namespace quillbay
