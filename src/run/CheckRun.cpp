@@ -144,9 +144,10 @@ void CheckRun::tryReport(const std::string& base, const std::vector<const BoardF
     if (failure.code() != ENOENT) throw Failure("create " + dos.text(), failure);
   }
   nameLeftovers(dos);
-  // The run's own first step, undone: its replacement is made in the report's
-  // directory and thrown away unwritten.
-  files_.createReplacement(dos)->close();
+  // The run's own first and last steps, undone: its replacement is made in the
+  // report's directory, given the earlier report's attributes, and thrown away
+  // without taking the name.
+  files_.createReplacement(dos)->rehearse();
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }
 
@@ -226,14 +227,17 @@ void CheckRun::tryCommit(ReportWriter& report) {
       const DosName& dos = script_.board().file(PositionFile::kName, "create").name();
       files_.checkReplaceable(dos);
       nameLeftovers(dos);
-      files_.createReplacement(dos)->close();
+      files_.createReplacement(dos)->rehearse();
     } catch (const Failure& failure) {
       problem(std::string(PositionFile::kName), failure);
     }
   }
+  // A report the host cannot place was listed when the report was tried.
+  const BoardFile& file =
+      script_.board().file(ReportWriter::fileName(context_.ReportBase), "create");
+  if (file.found != BoardFile::Found::Placed) return;
   try {
-    const DosName& dos =
-        script_.board().file(ReportWriter::fileName(context_.ReportBase), "create").name();
+    const DosName& dos = file.dos;
     const std::optional<std::uint64_t> free = board_.freeBytes(dos);
     const std::uint64_t bytes = report.bytesWritten();
     if (free && bytes > *free) {
