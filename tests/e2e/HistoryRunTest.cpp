@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -135,6 +137,32 @@ TEST_F(HistoryRunTest, AKillAtEachStepOfTheCommitKeepsEachDownloadOnceInTheHisto
     }
   }
   EXPECT_GT(kills, 10);
+}
+
+// A reader holds the history while a run records its night: the run waits for
+// it, within its busy timeout, and then commits; readers see the night after.
+TEST_F(HistoryRunTest, ARunWaitsForAReaderOfTheHistory) {
+  append({"A.ZIP"});
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  append({"B.ZIP"});
+  sqlite3* reader = nullptr;
+  const std::string path = (board.path() / "QUILLBAY.HIS").string();
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  // A read transaction holds the shared lock until it ends.
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM night", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun run = quillbay({"--incremental"});
+  const auto waited = std::chrono::steady_clock::now() - started;
+  release.join();
+  sqlite3_close(reader);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  EXPECT_EQ(history(), (Counts{{"A.ZIP", 1}, {"B.ZIP", 1}}));
 }
 
 TEST_F(HistoryRunTest, RankReadsTheHistoryWithoutALockAndCreatesNothing) {
