@@ -6,6 +6,7 @@
 // keeps no positions: its commit only puts the outputs in place, in order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,9 +40,10 @@ class Ledger {
   // Raises a Failure when another run holds the board too long or
   // QUILLBAY.POS cannot be read or is damaged (its reason then says that
   // deleting it starts afresh), and Interrupted on a stop signal.
-  // historyHolds: the board's history holds nights, so a damaged
-  // QUILLBAY.POS's reason says that deleting it takes their positions.
-  void open(Use use = Use::Run, bool historyHolds = false);
+  // historyHolds, asked only when QUILLBAY.POS cannot be read, tells whether
+  // the board's history holds nights: the reason then says that deleting the
+  // file takes their positions.
+  void open(Use use = Use::Run, const std::function<bool()>& historyHolds = {});
   // Whether open() found QUILLBAY.POS.
   bool foundPositions() const { return found_; }
   // For a QUILLBAY.POS that is missing, before settle(): the positions of text,

@@ -187,9 +187,13 @@ void CheckRun::logRead(const LogWalk::Slot& slot, const ActivityLog::Counts* cou
     tell(item + ": " + both(slot.name) + start);
     return;
   }
+  // The downloads a run lists, and with exclusions those it leaves out.
+  const RunStats& stats = script_.stats();
+  const RunStats::Log& figures = stats.logs.back();
   std::string line = item + ": " + both(slot.name) + ": " + counted(counts->bytes, "byte") + start +
                      ", " + counted(counts->lines, "line") + ", " +
-                     counted(counts->downloads, "download");
+                     counted(figures.downloads, "download");
+  if (stats.excluding) line += ", " + std::to_string(figures.excluded) + " excluded";
   // An incremental run holds back a last line that nothing ended yet.
   if (script_.positions() != nullptr && counts->to < counts->bytes) {
     line +=

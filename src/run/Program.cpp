@@ -79,7 +79,8 @@ int run(const CommandLine& line, const RankRequest& request, ProgramHost& host,
   Ledger ledger(host.files(), host.board());
   if (line.incremental()) {
     try {
-      ledger.open(Ledger::Use::Run, line.history() && NightHistory::holdsNights(host.files()));
+      ledger.open(Ledger::Use::Run,
+                  [&] { return line.history() && NightHistory::holdsNights(host.files()); });
     } catch (const Failure& failure) {
       host.errors().stream() << PrintableText::escape(FailureCause::line(failure)) << '\n';
       host.errors().finish();

@@ -58,7 +58,7 @@ void RunScript::play() {
   // A damaged QUILLBAY.POS stops the run before anything is read or painted,
   // and so does a damaged QUILLBAY.HIS.
   if (incremental_ && !ledger_.incremental()) {
-    ledger_.open(use_, keepsHistory_ && NightHistory::holdsNights(files_));
+    ledger_.open(use_, [this] { return keepsHistory_ && NightHistory::holdsNights(files_); });
   }
   if (keepsHistory_) effects_.openHistory();
   effects_.startScreen();
