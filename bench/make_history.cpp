@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
   auto file = HistoryFile::openForWriting(argv[1]);
   file->exec("PRAGMA synchronous = OFF");
   file->begin();
-  Statement name(*file, "INSERT INTO name (id, name) VALUES (?1, ?2)");
+  std::vector<std::string> pooled;
   for (int i = 1; i <= pool; ++i) {
     char text[16];
     std::snprintf(text, sizeof text, "FILE%04d.ZIP", i);
-    name.bind(1, i).bind(2, text).run();
+    pooled.emplace_back(text);
   }
   file->exec("INSERT INTO log (id, name) VALUES (1, 'ACTIVITY.001')");
   Statement night(*file,
@@ -72,14 +72,16 @@ int main(int argc, char** argv) {
       std::swap(order[static_cast<std::size_t>(i)], order[j]);
       const int id = order[static_cast<std::size_t>(i)];
       const auto count = static_cast<std::int64_t>(1 + next() % 4);
-      download.bind(1, n).bind(2, id).bind(3, count).run();
+      download.bind(1, n).bind(2, pooled[static_cast<std::size_t>(id - 1)]).bind(3, count).run();
       totals[static_cast<std::size_t>(id)] += count;
     }
   }
   Statement total(*file, "INSERT INTO total (name, count) VALUES (?1, ?2)");
   for (int i = 1; i <= pool; ++i) {
     if (totals[static_cast<std::size_t>(i)] > 0)
-      total.bind(1, i).bind(2, totals[static_cast<std::size_t>(i)]).run();
+      total.bind(1, pooled[static_cast<std::size_t>(i - 1)])
+          .bind(2, totals[static_cast<std::size_t>(i)])
+          .run();
   }
   file->commit();
   return 0;

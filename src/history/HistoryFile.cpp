@@ -27,16 +27,15 @@ CREATE TABLE night (
   positions TEXT NOT NULL
 );
 CREATE INDEX night_state_date ON night (state, date);
-CREATE TABLE name (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
 CREATE TABLE log (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
 CREATE TABLE download (
   night INTEGER NOT NULL REFERENCES night (id),
-  name INTEGER NOT NULL REFERENCES name (id),
+  name TEXT NOT NULL,
   log INTEGER NOT NULL REFERENCES log (id),
   count INTEGER NOT NULL,
   PRIMARY KEY (night, name, log)
 ) WITHOUT ROWID;
-CREATE TABLE total (name INTEGER PRIMARY KEY REFERENCES name (id), count INTEGER NOT NULL);
+CREATE TABLE total (name TEXT PRIMARY KEY, count INTEGER NOT NULL) WITHOUT ROWID;
 PRAGMA user_version = 1;
 )sql";
 
@@ -166,9 +165,9 @@ void HistoryFile::checkSchema() {
   sqlite3_stmt* tables = nullptr;
   const int code = sqlite3_prepare_v2(
       database_,
-      "SELECT n.id, n.date, n.time, n.past, n.state, n.run, n.positions, m.id, m.name, l.id, "
-      "l.name, d.night, d.name, d.log, d.count, t.name, t.count "
-      "FROM night n, name m, log l, download d, total t LIMIT 0",
+      "SELECT n.id, n.date, n.time, n.past, n.state, n.run, n.positions, l.id, l.name, "
+      "d.night, d.name, d.log, d.count, t.name, t.count "
+      "FROM night n, log l, download d, total t LIMIT 0",
       -1, &tables, nullptr);
   sqlite3_finalize(tables);
   if (code == SQLITE_ERROR) throw Failure(what_, "its tables are not those of version 1", path_);

@@ -6,8 +6,6 @@ NightRecorder::NightRecorder(HistoryFile& file)
     : file_(file),
       counts_(
           [this](std::string_view name, int log, std::uint64_t count) { store(name, log, count); }),
-      findName_(file, "SELECT id FROM name WHERE name = ?1"),
-      insertName_(file, "INSERT INTO name (name) VALUES (?1)"),
       findLog_(file, "SELECT id FROM log WHERE name = ?1"),
       insertLog_(file, "INSERT INTO log (name) VALUES (?1)"),
       addDownload_(file,
@@ -55,9 +53,8 @@ std::int64_t NightRecorder::idOf(Statement& find, Statement& insert, std::string
 void NightRecorder::store(std::string_view name, int log, std::uint64_t count) {
   std::int64_t& logId = logIds_[static_cast<std::size_t>(log)];
   if (logId == 0) logId = idOf(findLog_, insertLog_, logs_[static_cast<std::size_t>(log)]);
-  const std::int64_t nameId = idOf(findName_, insertName_, name);
   addDownload_.bind(1, night_)
-      .bind(2, nameId)
+      .bind(2, name)
       .bind(3, logId)
       .bind(4, static_cast<std::int64_t>(count))
       .run();

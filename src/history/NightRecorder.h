@@ -45,7 +45,7 @@ class NightRecorder {
 
  private:
   void store(std::string_view name, int log, std::uint64_t count);
-  // The row of text in the table that find looks in and insert adds to.
+  // The row of the log text in the table that find looks in and insert adds to.
   std::int64_t idOf(Statement& find, Statement& insert, std::string_view text);
 
   HistoryFile& file_;
@@ -54,8 +54,6 @@ class NightRecorder {
   std::vector<std::int64_t> logIds_;
   int logIndex_ = 0;
   std::int64_t night_ = 0;
-  Statement findName_;
-  Statement insertName_;
   Statement findLog_;
   Statement insertLog_;
   Statement addDownload_;

@@ -110,9 +110,9 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
   }
   const std::string where = " WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND n." + counted;
   nights += " FROM night n" + where;
-  const std::string names = "SELECT m.name, s.* FROM (SELECT d.name AS id" + sums +
+  const std::string names = "SELECT d.name" + sums +
                             " FROM night n JOIN download d ON d.night = n.id" + where +
-                            " GROUP BY d.name) s JOIN name m ON m.id = s.id";
+                            " GROUP BY d.name";
   const auto bind = [&](Statement& statement) {
     statement.bind(1, from).bind(2, windows.front()->to);
     for (std::size_t i = 0; i < windows.size(); ++i)
@@ -133,8 +133,8 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
     const std::string_view name = rows.text(0);
     if (!exclusions_.empty() && exclusions_.excludes(name)) continue;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-      // Column 1 is the name's row; the sums follow.
-      const std::int64_t downloads = rows.integer(static_cast<int>(i + 2));
+      // The sums follow the name.
+      const std::int64_t downloads = rows.integer(static_cast<int>(i + 1));
       if (downloads <= 0) continue;
       windows[i]->downloads += static_cast<std::uint64_t>(downloads);
       ++windows[i]->distinct;
@@ -154,10 +154,10 @@ void RankingQuery::fillAllTime(RankWindow& window, std::size_t top) {
   // is taken off again.
   Statement rows(file_,
                  nights_ == Nights::WithPending
-                     ? "SELECT n.name, t.count FROM total t JOIN name n ON n.id = t.name"
-                     : "SELECT n.name, t.count - coalesce((SELECT sum(d.count) FROM download d "
+                     ? "SELECT name, count FROM total"
+                     : "SELECT t.name, t.count - coalesce((SELECT sum(d.count) FROM download d "
                        "WHERE d.night IN (SELECT id FROM night WHERE state = 'pending') AND "
-                       "d.name = t.name), 0) FROM total t JOIN name n ON n.id = t.name");
+                       "d.name = t.name), 0) FROM total t");
   TopNames best(top);
   while (rows.step()) {
     const std::int64_t downloads = rows.integer(1);
@@ -203,8 +203,8 @@ std::vector<DayDownloads> RankingQuery::chart(const std::string& lastNight, int 
     }
   } else {
     Statement rows(file_,
-                   "SELECT n.date, m.name, d.count FROM night n JOIN download d ON d.night = n.id "
-                   "JOIN name m ON m.id = d.name WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "
+                   "SELECT n.date, d.name, d.count FROM night n JOIN download d ON d.night = n.id "
+                   "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "
                    "AND n." +
                        counted);
     rows.bind(1, chart.front().date).bind(2, chart.back().date);

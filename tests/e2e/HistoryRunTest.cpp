@@ -75,9 +75,8 @@ class HistoryRunTest : public ::testing::Test {
     const std::string path = (board.path() / "QUILLBAY.HIS").string();
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const std::string sql =
-        "SELECT m.name, sum(d.count) FROM download d JOIN night n ON n.id = d.night "
-        "JOIN name m ON m.id = d.name WHERE " +
-        std::string(where) + " GROUP BY m.name";
+        "SELECT d.name, sum(d.count) FROM download d JOIN night n ON n.id = d.night WHERE " +
+        std::string(where) + " GROUP BY d.name";
     sqlite3_exec(
         db, sql.c_str(),
         [](void* into, int, char** values, char**) {
