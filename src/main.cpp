@@ -1,19 +1,17 @@
 // quillbay: writes the board's daily download report. main() only reads the
-// arguments and wires the host adapters (files, clock, terminal, signals) into
-// the run or the check, and passes its exit status on; a signal that stopped
-// the run gets one line on standard error and is raised again so the shell
-// sees it.
+// arguments, enters the board as its owner, and wires the host adapters
+// (files, clock, terminal, signals) into the program with one call, whose
+// exit status it passes on.
 #include <unistd.h>
 
-#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "console/Screen.h"
 #include "host/ErrorOutput.h"
 #include "host/Failure.h"
-#include "host/PrintableText.h"
 #include "host/StopFlag.h"
 #include "host/posix/BoardOwner.h"
 #include "host/posix/FdTerminalSink.h"
@@ -22,14 +20,10 @@
 #include "host/posix/PosixPathReader.h"
 #include "host/posix/PosixSignals.h"
 #include "host/posix/SystemClock.h"
-#include "ledger/Ledger.h"
-#include "run/CheckRun.h"
 #include "run/CommandLine.h"
 #include "run/FailureCause.h"
-#include "run/NightHistory.h"
-#include "run/RankRun.h"
+#include "run/Program.h"
 #include "run/RunSequence.h"
-#include "run/StatsText.h"
 #include "terminal/TerminalCapability.h"
 #include "terminal/TerminalPresenter.h"
 
@@ -40,14 +34,6 @@ constexpr int kUsageStatus = 2;
 void sayError(const std::string& line) {
   using quillbay::FailureCause;
   std::cerr << FailureCause::shortened(line, FailureCause::kLineLimit) << '\n' << std::flush;
-}
-
-// The one line of a run that a stop signal ended, before the signal is raised
-// again.
-void sayStopped(std::ostream& errors, int signal, bool reportReplaced) {
-  errors << quillbay::PrintableText::escape(quillbay::FailureCause::stopped(
-                quillbay::PosixSignals::name(signal), reportReplaced))
-         << '\n';
 }
 
 // A suspension gives the terminal back, stops, and draws the whole screen anew
@@ -70,6 +56,76 @@ class TerminalSuspension : public quillbay::StopFlag::Suspension {
   quillbay::TerminalPresenter& presenter_;
   quillbay::FdTerminalSink& terminal_;
   quillbay::PosixKeyWatch& keys_;
+};
+
+// The host's adapters as the program takes them; the terminal is set up when
+// the run asks for its screen.
+class PosixHost final : public quillbay::ProgramHost {
+ public:
+  PosixHost(quillbay::StopFlag& stop, quillbay::FdTerminalSink& errorSink,
+            quillbay::ErrorOutput& errors)
+      : stop_(stop),
+        errorSink_(errorSink),
+        errors_(errors),
+        files_(stop, nullptr),
+        trialFiles_(stop, nullptr) {
+    trialFiles_.keepLeftovers();
+  }
+  ~PosixHost() override { stop_.onSuspend(nullptr); }
+
+  quillbay::FileSystem& files() override { return files_; }
+  quillbay::BoardDirectory& board() override { return files_; }
+  quillbay::FileSystem& trialFiles() override { return trialFiles_; }
+  quillbay::Clock& clock() override { return clock_; }
+  quillbay::StopFlag& stop() override { return stop_; }
+  std::ostream& out() override { return std::cout; }
+  quillbay::ErrorOutput& errors() override { return errors_; }
+
+  quillbay::Screen& openScreen() override {
+    using namespace quillbay;
+    terminal_ = std::make_unique<FdTerminalSink>(STDOUT_FILENO, &stop_);
+    // The screen is drawn only where someone can see it.
+    const auto output = TerminalCapability::fromEnvironment(terminal_->isTerminal());
+    const auto [rows, columns] = terminal_->size();
+    presenter_ = std::make_unique<TerminalPresenter>(*terminal_, clock_, output.drawsScreen(), rows,
+                                                     columns, output.coloured());
+    // A key typed at the terminal ends the holds; none reaches the shell.
+    keys_ = std::make_unique<PosixKeyWatch>(output.drawsScreen());
+    suspension_ = std::make_unique<TerminalSuspension>(*presenter_, *terminal_, *keys_);
+    stop_.onSuspend(suspension_.get());
+    // The files tell the presenter before each wait, so that what is drawn
+    // reaches the terminal first.
+    screenFiles_ = std::make_unique<PosixFileSystem>(stop_, presenter_.get());
+    screen_ = std::make_unique<Screen>(*presenter_, clock_, stop_, *keys_);
+    // Causes, warnings and the report of an unrouted failure wait until the
+    // terminal is restored when they would go to the terminal the screen is
+    // drawn on, so that the screen does not draw over them.
+    if (output.drawsScreen() && errorSink_.isTerminal()) errors_.hold();
+    return *screen_;
+  }
+  quillbay::FileSystem& screenFiles() override { return *screenFiles_; }
+  void closeScreen(const quillbay::Screen& screen) override {
+    presenter_->finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
+    keys_->giveBack();
+    stop_.onSuspend(nullptr);
+  }
+
+  std::string signalName(int signal) override { return quillbay::PosixSignals::name(signal); }
+  void reraise(int signal) override { quillbay::PosixSignals::reraise(signal); }
+
+ private:
+  quillbay::StopFlag& stop_;
+  quillbay::FdTerminalSink& errorSink_;
+  quillbay::ErrorOutput& errors_;
+  quillbay::SystemClock clock_;
+  quillbay::PosixFileSystem files_;
+  quillbay::PosixFileSystem trialFiles_;
+  std::unique_ptr<quillbay::FdTerminalSink> terminal_;
+  std::unique_ptr<quillbay::TerminalPresenter> presenter_;
+  std::unique_ptr<quillbay::PosixKeyWatch> keys_;
+  std::unique_ptr<TerminalSuspension> suspension_;
+  std::unique_ptr<quillbay::PosixFileSystem> screenFiles_;
+  std::unique_ptr<quillbay::Screen> screen_;
 };
 
 }  // namespace
@@ -131,97 +187,6 @@ int main(int argc, char** argv) {
   // From here on, standard error never keeps the run waiting.
   FdTerminalSink errorSink(STDERR_FILENO, &stop);
   ErrorOutput errors(errorSink);
-  SystemClock clock;
-  const std::int64_t started = clock.elapsedMicros();
-  const auto showStats = [&](RunStats stats, int status) {
-    if (line.stats() == CommandLine::Stats::None) return;
-    stats.status = status;
-    stats.seconds = static_cast<double>(clock.elapsedMicros() - started) / 1e6;
-    std::cout << (line.stats() == CommandLine::Stats::Json ? StatsText::json(stats)
-                                                           : StatsText::table(stats))
-              << std::flush;
-  };
-  if (line.action() == CommandLine::Action::Rank) {
-    PosixFileSystem files(stop, nullptr);
-    const int status =
-        RankRun(files, files, stop, std::cout, errors.stream()).run(request, line.rankFormat());
-    std::cout << std::flush;
-    errors.finish();
-    if (int signal = stop.pending()) PosixSignals::reraise(signal);
-    return status;
-  }
-  if (line.action() == CommandLine::Action::Check) {
-    PosixFileSystem files(stop, nullptr);
-    files.keepLeftovers();
-    // With the JSON summary, standard output holds it alone.
-    std::ostream& told = line.stats() == CommandLine::Stats::Json ? errors.stream() : std::cout;
-    CheckRun check(files, files, clock, stop, told, errors.stream());
-    check.setIncremental(line.incremental(), line.history());
-    check.setRequest(request);
-    check.setAccount(owner.description());
-    int status = check.run();
-    std::cout << std::flush;
-    if (int signal = stop.pending()) sayStopped(errors.stream(), signal, false);
-    errors.finish();
-    showStats(check.stats(), status >= 128 ? status : check.foreseenStatus());
-    if (int signal = stop.pending()) PosixSignals::reraise(signal);
-    return status;
-  }
-
-  // An incremental run holds the board's directory locked from before it
-  // reads QUILLBAY.POS until it ends, so that two of them never list the same
-  // downloads. Another run holding it too long, or a damaged QUILLBAY.POS, ends
-  // the run before the terminal is set up.
-  PosixFileSystem lookup(stop, nullptr);
-  Ledger ledger(lookup, lookup);
-  if (line.incremental()) {
-    std::string cause;
-    try {
-      ledger.open(Ledger::Use::Run, line.history() && NightHistory::holdsNights(lookup));
-    } catch (const Failure& failure) {
-      cause = FailureCause::line(failure);
-    } catch (const Interrupted& interrupted) {
-      sayStopped(errors.stream(), interrupted.signal(), false);
-      errors.finish();
-      PosixSignals::reraise(interrupted.signal());
-      return RunSequence::kUnrouted;
-    }
-    if (!cause.empty()) {
-      errors.stream() << PrintableText::escape(cause) << '\n';
-      errors.finish();
-      showStats(RunStats{}, RunSequence::kUnrouted);
-      return RunSequence::kUnrouted;
-    }
-  }
-
-  FdTerminalSink terminal(STDOUT_FILENO, &stop);
-  // The screen is drawn only where someone can see it.
-  const auto output = TerminalCapability::fromEnvironment(terminal.isTerminal());
-  const auto [rows, columns] = terminal.size();
-  TerminalPresenter presenter(terminal, clock, output.drawsScreen(), rows, columns,
-                              output.coloured());
-  // A key typed at the terminal ends the holds; none reaches the shell.
-  PosixKeyWatch keys(output.drawsScreen());
-  TerminalSuspension suspension(presenter, terminal, keys);
-  stop.onSuspend(&suspension);
-  // The files tell the presenter before each wait, so that what is drawn
-  // reaches the terminal first.
-  PosixFileSystem files(stop, &presenter);
-  Screen screen(presenter, clock, stop, keys);
-  // Causes, warnings and the report of an unrouted failure wait until the
-  // terminal is restored when they would go to the terminal the screen is
-  // drawn on, so that the screen does not draw over them.
-  if (output.drawsScreen() && errorSink.isTerminal()) errors.hold();
-  RunSequence run(files, ledger, clock, stop, screen, errors.stream());
-  run.setIncremental(line.incremental(), line.history());
-  run.setRequest(request);
-  int status = run.run();
-  presenter.finish(screen.cells(), screen.cursorRow(), screen.cursorColumn());
-  keys.giveBack();
-  stop.onSuspend(nullptr);
-  if (int signal = stop.pending()) sayStopped(errors.stream(), signal, run.stats().reportBytes > 0);
-  errors.finish();
-  showStats(run.stats(), status);
-  if (int signal = stop.pending()) PosixSignals::reraise(signal);
-  return status;
+  PosixHost host(stop, errorSink, errors);
+  return Program::run(line, request, owner.description(), host);
 }

@@ -88,6 +88,22 @@ class FaultyFile : public ReplacementFile {
     replacement_->commit();
   }
 
+  // Counted as a commit: a fault there fails it as it fails a commit.
+  void rehearse() override {
+    if (replacement_ == nullptr) throw Failure("rehearse " + name_, "not a replacement");
+    if (!open_) {
+      replacement_->rehearse();
+      return;
+    }
+    open_ = false;
+    owner_.released();
+    if (owner_.enter(FaultyFileSystem::Kind::Commit, name_) == FaultyFileSystem::Fault::Fail) {
+      inner_->close();
+      throw Failure("commit " + name_, kInjected);
+    }
+    replacement_->rehearse();
+  }
+
  private:
   void fail(FaultyFileSystem::Kind kind) {
     if (owner_.enter(kind, name_) == FaultyFileSystem::Fault::Fail)

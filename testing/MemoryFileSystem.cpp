@@ -73,6 +73,7 @@ class MemoryFile : public ReplacementFile {
   }
 
   void commit() override { throw Failure("commit", "not a replacement"); }
+  void rehearse() override { throw Failure("rehearse", "not a replacement"); }
 
  protected:
   // Closes without a record line; false when the file was closed already.
@@ -120,6 +121,12 @@ class MemoryReplacementFile : public MemoryFile {
     owner_.files_[key_] = bytes();
     owner_.files_.erase(temporary_);
     owner_.record_.push_back("commit");
+  }
+
+  void rehearse() override {
+    if (!release()) throw Failure("rehearse " + key_, "not open");
+    owner_.files_.erase(temporary_);
+    owner_.record_.push_back("rehearse");
   }
 
  private:

@@ -26,17 +26,16 @@ CREATE TABLE night (
   run TEXT NOT NULL,
   positions TEXT NOT NULL
 );
-CREATE INDEX night_date ON night (date);
-CREATE TABLE name (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE INDEX night_state_date ON night (state, date);
 CREATE TABLE log (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
 CREATE TABLE download (
   night INTEGER NOT NULL REFERENCES night (id),
-  name INTEGER NOT NULL REFERENCES name (id),
+  name TEXT NOT NULL,
   log INTEGER NOT NULL REFERENCES log (id),
   count INTEGER NOT NULL,
   PRIMARY KEY (night, name, log)
 ) WITHOUT ROWID;
-CREATE TABLE total (name INTEGER PRIMARY KEY REFERENCES name (id), count INTEGER NOT NULL);
+CREATE TABLE total (name TEXT PRIMARY KEY, count INTEGER NOT NULL) WITHOUT ROWID;
 PRAGMA user_version = 1;
 )sql";
 
@@ -85,7 +84,9 @@ const char* boardFiles() {
 }  // namespace
 
 std::unique_ptr<HistoryFile> HistoryFile::openForReading(const std::string& path, StopFlag* stop) {
-  refuseOther(path, "read " + std::string(kName), "it");
+  const std::string what = "read " + std::string(kName);
+  refuseOther(path, what, "it");
+  refuseOther(path + std::string(kJournalSuffix), what, "its journal");
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return nullptr;
   return std::unique_ptr<HistoryFile>(new HistoryFile(path, false, stop));
@@ -115,11 +116,13 @@ HistoryFile::HistoryFile(const std::string& path, bool write, StopFlag* stop)
   try {
     sqlite3_extended_result_codes(database_, 1);
     sqlite3_busy_handler(database_, &HistoryFile::busy, this);
-    // A rollback journal, deleted at every commit; the commit is on the disk,
-    // the journal's removal too, before the run puts its outputs in place.
     exec("PRAGMA temp_store = FILE");
     if (write) {
-      exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA");
+      // A rollback journal, deleted at every commit; the commit is on the
+      // disk before the run puts its outputs in place (the journal's removal
+      // reaches it with the flush of the directory that the new QUILLBAY.POS
+      // beside it brings).
+      exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
       Statement tables(*this, "SELECT count(*) FROM sqlite_schema");
       tables.step();
       const bool empty = tables.integer(0) == 0;
@@ -157,18 +160,18 @@ void HistoryFile::checkSchema() {
                       std::to_string(kSchemaVersion),
                   path_);
   }
-  // Each table a query needs, with its columns; a damaged file fails here.
-  Statement tables(*this,
-                   "SELECT (SELECT count(*) FROM pragma_table_info('night') WHERE name IN "
-                   "('id','date','time','past','state','run','positions')) = 7 AND "
-                   "(SELECT count(*) FROM pragma_table_info('download')) = 4 AND "
-                   "(SELECT count(*) FROM pragma_table_info('total')) = 2 AND "
-                   "(SELECT count(*) FROM pragma_table_info('name')) = 2 AND "
-                   "(SELECT count(*) FROM pragma_table_info('log')) = 2");
-  tables.step();
-  const bool whole = tables.integer(0) == 1;
-  tables.reset();
-  if (!whole) throw Failure(what_, "its tables are not those of version 1", path_);
+  // Each table and column the queries use: a statement naming them all is
+  // prepared, not run, and a damaged schema fails it.
+  sqlite3_stmt* tables = nullptr;
+  const int code = sqlite3_prepare_v2(
+      database_,
+      "SELECT n.id, n.date, n.time, n.past, n.state, n.run, n.positions, l.id, l.name, "
+      "d.night, d.name, d.log, d.count, t.name, t.count "
+      "FROM night n, log l, download d, total t LIMIT 0",
+      -1, &tables, nullptr);
+  sqlite3_finalize(tables);
+  if (code == SQLITE_ERROR) throw Failure(what_, "its tables are not those of version 1", path_);
+  if (code != SQLITE_OK) fail(code);
 }
 
 void HistoryFile::exec(const char* sql) {

@@ -31,16 +31,15 @@ class HistoryFile {
   static constexpr int kBusyMillis = 10000;
 
   // Opens the database at path for reading; null when no file is there. A
-  // relative path is opened from the current directory, and so is its journal. Raises
-  // when a link, a directory, a FIFO or a device stands under the name, when the
-  // file is no database of this schema, or when it cannot be read. stop, when
-  // given, ends a wait for a writer (the open then raises Interrupted) and must
-  // outlive the file.
+  // relative path is opened from the current directory, and so is its journal.
+  // Raises when a link, a directory, a FIFO or a device stands under its name
+  // or where its journal goes, when the file is no database of this schema, or
+  // when it cannot be read. stop, when given, ends a wait for a writer (the open then raises
+  // Interrupted) and must outlive the file.
   static std::unique_ptr<HistoryFile> openForReading(const std::string& path,
                                                      StopFlag* stop = nullptr);
   // Opens the database at path for writing, creating it with its schema when
-  // missing. Raises as openForReading does, and also when something other than
-  // a regular file stands where the journal goes.
+  // missing. Raises as openForReading does.
   static std::unique_ptr<HistoryFile> openForWriting(const std::string& path,
                                                      StopFlag* stop = nullptr);
   HistoryFile(const HistoryFile&) = delete;

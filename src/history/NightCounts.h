@@ -19,7 +19,7 @@ class NightCounts {
   // The longest name a download entry holds.
   static constexpr std::size_t kLongestName = 12;
   // Slots of the table; it is handed on once half of them are used.
-  static constexpr std::size_t kSlots = 1 << 15;
+  static constexpr std::size_t kSlots = 1 << 13;
 
   // Takes one gathered count: the folded name, the log's index, the count.
   using Take = std::function<void(std::string_view name, int log, std::uint64_t count)>;

@@ -6,16 +6,11 @@ NightRecorder::NightRecorder(HistoryFile& file)
     : file_(file),
       counts_(
           [this](std::string_view name, int log, std::uint64_t count) { store(name, log, count); }),
-      findName_(file, "SELECT id FROM name WHERE name = ?1"),
-      insertName_(file, "INSERT INTO name (name) VALUES (?1)"),
       findLog_(file, "SELECT id FROM log WHERE name = ?1"),
       insertLog_(file, "INSERT INTO log (name) VALUES (?1)"),
       addDownload_(file,
                    "INSERT INTO download (night, name, log, count) VALUES (?1, ?2, ?3, ?4) "
-                   "ON CONFLICT DO UPDATE SET count = count + excluded.count"),
-      addTotal_(file,
-                "INSERT INTO total (name, count) VALUES (?1, ?2) "
-                "ON CONFLICT DO UPDATE SET count = count + excluded.count") {}
+                   "ON CONFLICT DO UPDATE SET count = count + excluded.count") {}
 
 void NightRecorder::begin(const NightStamp& stamp) {
   file_.begin();
@@ -36,18 +31,17 @@ void NightRecorder::begin(const NightStamp& stamp) {
 void NightRecorder::setLog(std::string_view log) {
   for (std::size_t i = 0; i < logs_.size(); ++i) {
     if (logs_[i] == log) {
-      log_ = static_cast<int>(i);
+      logIndex_ = static_cast<int>(i);
       return;
     }
   }
   logs_.emplace_back(log);
   logIds_.push_back(0);
-  log_ = static_cast<int>(logs_.size() - 1);
+  logIndex_ = static_cast<int>(logs_.size() - 1);
 }
 
 std::int64_t NightRecorder::idOf(Statement& find, Statement& insert, std::string_view text) {
-  find.bind(1, text);
-  if (find.step()) {
+  if (find.bind(1, text).step()) {
     const std::int64_t id = find.integer(0);
     find.reset();
     return id;
@@ -59,14 +53,21 @@ std::int64_t NightRecorder::idOf(Statement& find, Statement& insert, std::string
 void NightRecorder::store(std::string_view name, int log, std::uint64_t count) {
   std::int64_t& logId = logIds_[static_cast<std::size_t>(log)];
   if (logId == 0) logId = idOf(findLog_, insertLog_, logs_[static_cast<std::size_t>(log)]);
-  const std::int64_t nameId = idOf(findName_, insertName_, name);
-  const auto n = static_cast<std::int64_t>(count);
-  addDownload_.bind(1, night_).bind(2, nameId).bind(3, logId).bind(4, n).run();
-  addTotal_.bind(1, nameId).bind(2, n).run();
+  addDownload_.bind(1, night_)
+      .bind(2, name)
+      .bind(3, logId)
+      .bind(4, static_cast<std::int64_t>(count))
+      .run();
 }
 
 std::int64_t NightRecorder::finish(std::string_view run, std::string_view positions) {
   counts_.handOver();
+  // The night's totals join the others in one statement.
+  Statement totals(file_,
+                   "INSERT INTO total (name, count) SELECT name, sum(count) FROM download "
+                   "WHERE night = ?1 GROUP BY name ON CONFLICT DO UPDATE SET count = count + "
+                   "excluded.count");
+  totals.bind(1, night_).run();
   Statement update(file_, "UPDATE night SET run = ?2, positions = ?3 WHERE id = ?1");
   update.bind(1, night_).bind(2, run).bind(3, positions).run();
   file_.commit();

@@ -35,7 +35,7 @@ class NightRecorder {
   // The log whose downloads follow, as the system names it ("ACTIVITY.001").
   void setLog(std::string_view log);
   // One download; allocates nothing.
-  void addName(std::string_view name) { counts_.add(name, log_); }
+  void addName(std::string_view name) { counts_.add(name, logIndex_); }
   // Writes the counts, the identity of the run in the commit of its outputs
   // and the positions (QUILLBAY.POS's text as this night leaves it), and
   // commits: the night is in the history, pending. Returns the night's row.
@@ -45,20 +45,18 @@ class NightRecorder {
 
  private:
   void store(std::string_view name, int log, std::uint64_t count);
+  // The row of the log text in the table that find looks in and insert adds to.
   std::int64_t idOf(Statement& find, Statement& insert, std::string_view text);
 
   HistoryFile& file_;
   NightCounts counts_;
   std::vector<std::string> logs_;  // by index: the logs of this night
   std::vector<std::int64_t> logIds_;
-  int log_ = 0;
+  int logIndex_ = 0;
   std::int64_t night_ = 0;
-  Statement findName_;
-  Statement insertName_;
   Statement findLog_;
   Statement insertLog_;
   Statement addDownload_;
-  Statement addTotal_;
 };
 
 }  // namespace quillbay

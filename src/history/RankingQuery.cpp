@@ -63,56 +63,101 @@ Rankings RankingQuery::rank(const std::vector<std::optional<int>>& windows, std:
   Rankings rankings;
   std::string first;
   {
-    Statement span(file_, "SELECT min(date), max(date), count(*) FROM night WHERE " + counted);
-    span.step();
-    first = span.text(0);
-    rankings.lastNight = span.text(1);
-    span.reset();
+    // Each end alone, so that each is one look in the index of state and date.
+    Statement earliest(file_, "SELECT min(date) FROM night WHERE " + counted);
+    earliest.step();
+    first = earliest.text(0);
+    earliest.reset();
+    Statement latest(file_, "SELECT max(date) FROM night WHERE " + counted);
+    latest.step();
+    rankings.lastNight = latest.text(0);
+    latest.reset();
   }
   const std::optional<CivilDate> last = CivilDate::parse(rankings.lastNight);
-  for (const std::optional<int>& days : windows) {
-    RankWindow window;
-    window.days = days;
-    if (last) {
-      window.to = rankings.lastNight;
-      window.from = days ? last->plusDays(1 - *days).text() : first;
-      fillWindow(window, top);
+  rankings.windows.resize(windows.size());
+  std::vector<RankWindow*> ofDays;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    RankWindow& window = rankings.windows[i];
+    window.days = windows[i];
+    if (!last) continue;
+    window.to = rankings.lastNight;
+    window.from = window.days ? last->plusDays(1 - *window.days).text() : first;
+    if (window.days) {
+      ofDays.push_back(&window);
+    } else {
+      fillAllTime(window, top);
     }
-    rankings.windows.push_back(std::move(window));
   }
+  fillDays(ofDays, top);
   if (last && chartDays > 0) rankings.days = chart(rankings.lastNight, chartDays);
   return rankings;
 }
 
-void RankingQuery::fillWindow(RankWindow& window, std::size_t top) {
+void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t top) {
+  if (windows.empty()) return;
+  // One pass over the nights of the widest window gives every window its
+  // sums; the board's past counts for all time alone. ?1 is the widest
+  // window's first date, ?2 the last night's, ?3 on each window's first.
   const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
-  std::string nights;
-  std::string names;
-  if (window.days) {
-    // The board's past counts for all time alone.
-    nights = "SELECT count(*) FROM night WHERE past = 0 AND date BETWEEN ?1 AND ?2 AND " + counted;
-    names =
-        "SELECT n.name, s.c FROM (SELECT name, sum(count) AS c FROM download WHERE night IN "
-        "(SELECT id FROM night WHERE past = 0 AND date BETWEEN ?1 AND ?2 AND " +
-        counted + ") GROUP BY name) s JOIN name n ON n.id = s.name";
-  } else {
-    nights = "SELECT count(*) FROM night WHERE " + counted;
-    // The totals hold every night recorded; a pending night that does not
-    // count is taken off again.
-    names = nights_ == Nights::WithPending
-                ? "SELECT n.name, t.count FROM total t JOIN name n ON n.id = t.name"
-                : "SELECT n.name, t.count - coalesce((SELECT sum(d.count) FROM download d "
-                  "WHERE d.night IN (SELECT id FROM night WHERE state = 'pending') AND "
-                  "d.name = t.name), 0) FROM total t JOIN name n ON n.id = t.name";
+  std::string from = windows.front()->from;
+  std::string nights = "SELECT ";
+  std::string sums;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    from = std::min(from, windows[i]->from);
+    const std::string at = "?" + std::to_string(i + 3);
+    nights += (i > 0 ? ", " : "") + ("count(*) FILTER (WHERE date >= " + at + ")");
+    sums += ", sum(CASE WHEN n.date >= " + at + " THEN d.count ELSE 0 END)";
   }
+  const std::string where = " WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND n." + counted;
+  nights += " FROM night n" + where;
+  const std::string names = "SELECT d.name" + sums +
+                            " FROM night n JOIN download d ON d.night = n.id" + where +
+                            " GROUP BY d.name";
+  const auto bind = [&](Statement& statement) {
+    statement.bind(1, from).bind(2, windows.front()->to);
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      statement.bind(static_cast<int>(i + 3), windows[i]->from);
+  };
+
   Statement countNights(file_, nights);
-  if (window.days) countNights.bind(1, window.from).bind(2, window.to);
+  bind(countNights);
   countNights.step();
-  window.nights = static_cast<std::uint64_t>(countNights.integer(0));
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    windows[i]->nights = static_cast<std::uint64_t>(countNights.integer(static_cast<int>(i)));
   countNights.reset();
 
   Statement rows(file_, names);
-  if (window.days) rows.bind(1, window.from).bind(2, window.to);
+  bind(rows);
+  std::vector<TopNames> best(windows.size(), TopNames(top));
+  while (rows.step()) {
+    const std::string_view name = rows.text(0);
+    if (!exclusions_.empty() && exclusions_.excludes(name)) continue;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      // The sums follow the name.
+      const std::int64_t downloads = rows.integer(static_cast<int>(i + 1));
+      if (downloads <= 0) continue;
+      windows[i]->downloads += static_cast<std::uint64_t>(downloads);
+      ++windows[i]->distinct;
+      best[i].offer(static_cast<std::uint64_t>(downloads), name);
+    }
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i) windows[i]->top = best[i].ranked();
+}
+
+void RankingQuery::fillAllTime(RankWindow& window, std::size_t top) {
+  const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
+  Statement countNights(file_, "SELECT count(*) FROM night WHERE " + counted);
+  countNights.step();
+  window.nights = static_cast<std::uint64_t>(countNights.integer(0));
+  countNights.reset();
+  // The totals hold every night recorded; a pending night that does not count
+  // is taken off again.
+  Statement rows(file_,
+                 nights_ == Nights::WithPending
+                     ? "SELECT name, count FROM total"
+                     : "SELECT t.name, t.count - coalesce((SELECT sum(d.count) FROM download d "
+                       "WHERE d.night IN (SELECT id FROM night WHERE state = 'pending') AND "
+                       "d.name = t.name), 0) FROM total t");
   TopNames best(top);
   while (rows.step()) {
     const std::int64_t downloads = rows.integer(1);
@@ -158,8 +203,8 @@ std::vector<DayDownloads> RankingQuery::chart(const std::string& lastNight, int 
     }
   } else {
     Statement rows(file_,
-                   "SELECT n.date, m.name, d.count FROM night n JOIN download d ON d.night = n.id "
-                   "JOIN name m ON m.id = d.name WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "
+                   "SELECT n.date, d.name, d.count FROM night n JOIN download d ON d.night = n.id "
+                   "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "
                    "AND n." +
                        counted);
     rows.bind(1, chart.front().date).bind(2, chart.back().date);

@@ -32,7 +32,9 @@ class RankingQuery {
   Rankings rank(const std::vector<std::optional<int>>& windows, std::size_t top, int chartDays = 0);
 
  private:
-  void fillWindow(RankWindow& window, std::size_t top);
+  // The windows of days, from one pass over the nights of the widest.
+  void fillDays(const std::vector<RankWindow*>& windows, std::size_t top);
+  void fillAllTime(RankWindow& window, std::size_t top);
   std::vector<DayDownloads> chart(const std::string& lastNight, int days);
 
   HistoryFile& file_;

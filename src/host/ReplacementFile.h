@@ -16,6 +16,12 @@ class ReplacementFile : public File {
   // before the rename fails, having removed the new file. A file closed or
   // committed before raises.
   virtual void commit() = 0;
+  // A trial of commit() that does not take the name: does to the new file what
+  // commit() would before its rename (the earlier file's attributes given),
+  // looks whether the earlier file would let the rename replace it, then
+  // removes the new file. Raises what commit() would raise; the earlier file
+  // stays as it was either way. A file closed or committed before raises.
+  virtual void rehearse() = 0;
   // close() of a file not committed removes it; the destructor does the same.
 };
 

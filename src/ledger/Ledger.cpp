@@ -24,11 +24,17 @@ std::string failed(const Failure& failure) {
 
 }  // namespace
 
-void Ledger::open(Use use, bool historyHolds) {
+void Ledger::open(Use use, const std::function<bool()>& historyHolds) {
   use_ = use;
   if (use == Use::Run) hold_ = board_.hold();
   incremental_ = true;
-  std::optional<PositionFile::Contents> contents = PositionFile::read(files_, historyHolds);
+  std::optional<PositionFile::Contents> contents;
+  try {
+    contents = PositionFile::read(files_);
+  } catch (const Failure&) {
+    if (historyHolds && historyHolds()) PositionFile::read(files_, true);
+    throw;
+  }
   found_ = contents.has_value();
   if (contents) loaded_ = std::move(*contents);
 }
@@ -53,7 +59,8 @@ void Ledger::settle() {
   if (use_ == Use::Run) {
     for (LedgerOutput* output : outputs_) output->settle(stood ? loaded_.pendingRun : "");
   }
-  positions_ = std::make_unique<LogPositions>(files_, stood ? loaded_.pendingLogs : loaded_.logs);
+  positions_ = std::make_unique<LogPositions>(files_, boardFiles_,
+                                              stood ? loaded_.pendingLogs : loaded_.logs);
 }
 
 void Ledger::record(const std::vector<LogMark>& logs) {

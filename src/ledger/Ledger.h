@@ -6,6 +6,7 @@
 // keeps no positions: its commit only puts the outputs in place, in order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +17,15 @@
 #include "ledger/LedgerOutput.h"
 #include "ledger/LogPositions.h"
 #include "ledger/PositionFile.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
 class Ledger {
  public:
   // files and board must outlive the ledger.
-  Ledger(FileSystem& files, BoardDirectory& board) : files_(files), board_(board) {}
+  Ledger(FileSystem& files, BoardDirectory& board)
+      : files_(files), board_(board), boardFiles_(files) {}
   Ledger(const Ledger&) = delete;
   Ledger& operator=(const Ledger&) = delete;
 
@@ -37,9 +40,10 @@ class Ledger {
   // Raises a Failure when another run holds the board too long or
   // QUILLBAY.POS cannot be read or is damaged (its reason then says that
   // deleting it starts afresh), and Interrupted on a stop signal.
-  // historyHolds: the board's history holds nights, so a damaged
-  // QUILLBAY.POS's reason says that deleting it takes their positions.
-  void open(Use use = Use::Run, bool historyHolds = false);
+  // historyHolds, asked only when QUILLBAY.POS cannot be read, tells whether
+  // the board's history holds nights: the reason then says that deleting the
+  // file takes their positions.
+  void open(Use use = Use::Run, const std::function<bool()>& historyHolds = {});
   // Whether open() found QUILLBAY.POS.
   bool foundPositions() const { return found_; }
   // For a QUILLBAY.POS that is missing, before settle(): the positions of text,
@@ -49,6 +53,8 @@ class Ledger {
   bool incremental() const { return incremental_; }
   // The board's directory, for the outputs that tell their marks by it.
   BoardDirectory& board() { return board_; }
+  // The board's files, each made once by the name rules for the whole run.
+  BoardFiles& boardFiles() { return boardFiles_; }
 
   // Adds an output that the commit puts in place; outputs are put in place in
   // the order added. output must outlive the ledger.
@@ -78,6 +84,7 @@ class Ledger {
 
   FileSystem& files_;
   BoardDirectory& board_;
+  BoardFiles boardFiles_;
   bool incremental_ = false;
   bool found_ = false;
   Use use_ = Use::Run;

@@ -7,23 +7,20 @@
 #include "host/Failure.h"
 #include "scan/RecordedPart.h"
 #include "textio/Fingerprint.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 
 void LogPositions::setListed(const std::vector<std::string>& names) {
   listed_.clear();
   for (const std::string& name : names) {
-    try {
-      listed_.push_back(NameRules::canonical(name, files_));
-    } catch (const Failure&) {
-      // A name the rules refuse holds no file; its scan says why.
-    }
+    // A name the rules refuse holds no file; its scan says why.
+    const BoardFile& file = board_.file(name);
+    if (file.found != BoardFile::Found::Refused) listed_.push_back(file.dos);
   }
 }
 
 std::string LogPositions::key(const std::string& name) {
-  return NameRules::canonical(name, files_).parts.back();
+  return board_.file(name).name().parts.back();
 }
 
 const LogMark* LogPositions::settledMark(const std::string& key, LogMark::Role role) const {
@@ -33,7 +30,7 @@ const LogMark* LogPositions::settledMark(const std::string& key, LogMark::Role r
 }
 
 LogPositions::Begin LogPositions::begin(ActivityLog& log, const std::string& name) {
-  const DosName dos = NameRules::canonical(name, files_);
+  const DosName& dos = board_.file(name).name();
   const std::string& logKey = dos.parts.back();
   if (const auto again = read_.find(logKey); again != read_.end()) {
     log.startAt({again->second.from, again->second.to, true});
@@ -71,7 +68,7 @@ bool LogPositions::knows(const std::string& name) {
 }
 
 LogPositions::Begin LogPositions::missing(const std::string& name) {
-  const DosName dos = NameRules::canonical(name, files_);
+  const DosName& dos = board_.file(name).name();
   const std::string& logKey = dos.parts.back();
   if (const auto again = read_.find(logKey); again != read_.end()) {
     return {Start::Again, again->second.from, logKey, {}, {}, {}};

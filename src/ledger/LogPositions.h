@@ -24,6 +24,7 @@
 #include "ledger/PositionFile.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogRotation.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
@@ -54,8 +55,9 @@ class LogPositions {
 
   // files must outlive the positions; settled are the positions that the last
   // incremental run left, as the ledger settled them.
-  LogPositions(FileSystem& files, std::vector<LogMark> settled)
-      : files_(files), rotation_(files), settled_(std::move(settled)) {}
+  // Each log's name is looked up in board.
+  LogPositions(FileSystem& files, BoardFiles& board, std::vector<LogMark> settled)
+      : board_(board), rotation_(files), settled_(std::move(settled)) {}
   LogPositions(const LogPositions&) = delete;
   LogPositions& operator=(const LogPositions&) = delete;
 
@@ -105,7 +107,7 @@ class LogPositions {
   // followed, as begin and missing do.
   void seek(Begin& begin, const DosName& log, const LogMark* own);
 
-  FileSystem& files_;
+  BoardFiles& board_;
   LogRotation rotation_;
   std::vector<DosName> listed_;
   std::vector<LogMark> settled_;

@@ -25,7 +25,7 @@ std::string ReportWriter::fileName(std::string_view reportBase) {
 ReportWriter::ReportWriter(FileSystem& files, ClockText& clockText, Progress& progress)
     : files_(files), clockText_(clockText), progress_(progress), writer_(files) {}
 
-void ReportWriter::open(std::string_view reportBase, const std::vector<std::string>& inputs) {
+void ReportWriter::open(std::string_view reportBase, const std::vector<const BoardFile*>& inputs) {
   for (std::string& name : nameRow_) name.clear();
   const std::string name = fileName(reportBase);
   checkReplaceable(files_, reportBase, inputs);
@@ -60,20 +60,16 @@ void ReportWriter::writeHeader(const std::string& name) {
 }
 
 void ReportWriter::checkReplaceable(FileSystem& files, std::string_view reportBase,
-                                    const std::vector<std::string>& inputs) {
+                                    const std::vector<const BoardFile*>& inputs) {
   // A report put in place of an input would destroy it (a base of ACTIVITY with
   // an extension BBS listed in QUILLBAY.DAT, a link planted under the report's
   // name).
   const DosName report = NameRules::canonical(fileName(reportBase), files, "create");
-  for (const std::string& input : inputs) {
-    DosName other;
-    try {
-      other = NameRules::canonical(input, files);
-    } catch (const Failure&) {
-      continue;  // a name that cannot be opened names no file
-    }
-    if (files.sameFile(report, other)) {
-      throw Failure("create " + report.text(), "it is " + input + ", an input of the run",
+  for (const BoardFile* input : inputs) {
+    // A name that the rules refuse names no file.
+    if (input->found == BoardFile::Found::Refused) continue;
+    if (files.sameFile(report, input->dos)) {
+      throw Failure("create " + report.text(), "it is " + input->given + ", an input of the run",
                     files.hostPath(report));
     }
   }

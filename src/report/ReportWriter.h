@@ -15,6 +15,7 @@
 #include "host/FileSystem.h"
 #include "host/Progress.h"
 #include "report/ClockText.h"
+#include "textio/BoardFile.h"
 #include "textio/TextWriter.h"
 
 namespace quillbay {
@@ -36,14 +37,14 @@ class ReportWriter : public DownloadSink {
   // stays as it was until its file() is committed. Raises before anything is written when the
   // report's file is one of inputs, the files of the run that it may not
   // replace (QUILLBAY.DAT, its logs), however it is reached.
-  void open(std::string_view reportBase, const std::vector<std::string>& inputs = {});
+  void open(std::string_view reportBase, const std::vector<const BoardFile*>& inputs = {});
   // As open(), into nothing: the report a run would write, for its size alone.
   void openCounting(std::string_view reportBase);
   // Raises the failure that open() would raise, before creating anything, for
   // what stands under the report's name now: a file of inputs, a symbolic
   // link, a directory or device. Creates nothing.
   static void checkReplaceable(FileSystem& files, std::string_view reportBase,
-                               const std::vector<std::string>& inputs);
+                               const std::vector<const BoardFile*>& inputs);
   // Puts a name in the first free slot of NameRow; writes the row when slot 5
   // fills.
   void addName(std::string_view name) override;

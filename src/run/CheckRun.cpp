@@ -17,7 +17,6 @@
 #include "run/NightHistory.h"
 #include "run/RunSequence.h"
 #include "run/RunWarning.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 
@@ -117,7 +116,7 @@ void CheckRun::configRead() {
 }
 
 void CheckRun::openReport(ReportWriter& report, const std::string& base,
-                          const std::vector<std::string>& inputs) {
+                          const std::vector<const BoardFile*>& inputs) {
   try {
     tryReport(base, inputs);
   } catch (const Failure& failure) {
@@ -128,14 +127,12 @@ void CheckRun::openReport(ReportWriter& report, const std::string& base,
   report.openCounting(base);
 }
 
-void CheckRun::tryReport(const std::string& base, const std::vector<std::string>& inputs) {
-  const DosName dos = NameRules::canonical(ReportWriter::fileName(base), files_, "create");
-  std::string hostPath;
-  try {
-    hostPath = files_.hostPath(dos);
-  } catch (const Failure& failure) {
-    throw Failure("create " + dos.text(), failure);
-  }
+void CheckRun::tryReport(const std::string& base, const std::vector<const BoardFile*>& inputs) {
+  const BoardFile& report = script_.board().file(ReportWriter::fileName(base), "create");
+  const DosName& dos = report.name();
+  if (report.found == BoardFile::Found::Unplaced)
+    throw Failure("create " + dos.text(), *report.failure);
+  const std::string& hostPath = report.hostPath;
   ReportWriter::checkReplaceable(files_, base, inputs);
   // Reading the report tells whether it is there; a run's create would fail on
   // what the read finds besides a missing file (a directory, a device).
@@ -147,16 +144,17 @@ void CheckRun::tryReport(const std::string& base, const std::vector<std::string>
     if (failure.code() != ENOENT) throw Failure("create " + dos.text(), failure);
   }
   nameLeftovers(dos);
-  // The run's own first step, undone: its replacement is made in the report's
-  // directory and thrown away unwritten.
-  files_.createReplacement(dos)->close();
+  // The run's own first and last steps, undone: its replacement is made in the
+  // report's directory, given the earlier report's attributes, and thrown away
+  // without taking the name.
+  files_.createReplacement(dos)->rehearse();
   tell("report: " + dos.text() + " (" + hostPath + "), " + fate);
 }
 
 void CheckRun::tryErrorLog() {
   const std::string item(ErrorLog::kName);
   try {
-    const DosName dos = NameRules::canonical(item, files_);
+    const DosName& dos = script_.board().file(item).name();
     try {
       files_.openRead(dos)->close();
     } catch (const Failure& failure) {
@@ -189,9 +187,13 @@ void CheckRun::logRead(const LogWalk::Slot& slot, const ActivityLog::Counts* cou
     tell(item + ": " + both(slot.name) + start);
     return;
   }
+  // The downloads a run lists, and with exclusions those it leaves out.
+  const RunStats& stats = script_.stats();
+  const RunStats::Log& figures = stats.logs.back();
   std::string line = item + ": " + both(slot.name) + ": " + counted(counts->bytes, "byte") + start +
                      ", " + counted(counts->lines, "line") + ", " +
-                     counted(counts->downloads, "download");
+                     counted(figures.downloads, "download");
+  if (stats.excluding) line += ", " + std::to_string(figures.excluded) + " excluded";
   // An incremental run holds back a last line that nothing ended yet.
   if (script_.positions() != nullptr && counts->to < counts->bytes) {
     line +=
@@ -222,17 +224,20 @@ void CheckRun::tryCommit(ReportWriter& report) {
     // The ledger replaces QUILLBAY.POS twice: a link or a read-only file there,
     // or a board directory it cannot write, fails the commit.
     try {
-      const DosName dos = NameRules::canonical(PositionFile::kName, files_, "create");
+      const DosName& dos = script_.board().file(PositionFile::kName, "create").name();
       files_.checkReplaceable(dos);
       nameLeftovers(dos);
-      files_.createReplacement(dos)->close();
+      files_.createReplacement(dos)->rehearse();
     } catch (const Failure& failure) {
       problem(std::string(PositionFile::kName), failure);
     }
   }
+  // A report the host cannot place was listed when the report was tried.
+  const BoardFile& file =
+      script_.board().file(ReportWriter::fileName(context_.ReportBase), "create");
+  if (file.found != BoardFile::Found::Placed) return;
   try {
-    const DosName dos =
-        NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
+    const DosName& dos = file.dos;
     const std::optional<std::uint64_t> free = board_.freeBytes(dos);
     const std::uint64_t bytes = report.bytesWritten();
     if (free && bytes > *free) {
@@ -268,9 +273,7 @@ void CheckRun::problem(const std::string& item, const std::exception& failure, b
   failedExtension_ = context_.CurrentExtension;
 }
 
-std::string CheckRun::both(const std::string& name) {
-  return both(NameRules::canonical(name, files_));
-}
+std::string CheckRun::both(const std::string& name) { return script_.board().file(name).told(); }
 
 std::string CheckRun::both(const DosName& name) {
   return name.text() + " (" + files_.hostPath(name) + ")";

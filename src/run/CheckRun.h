@@ -73,7 +73,7 @@ class CheckRun final : private RunEffects {
   void titleScreen() override;
   void configRead() override;
   void openReport(ReportWriter& report, const std::string& base,
-                  const std::vector<std::string>& inputs) override;
+                  const std::vector<const BoardFile*>& inputs) override;
   void predecessorRead(const LogWalk::Slot& slot, const DosName& file,
                        const ActivityLog::Counts& counts) override;
   void logRead(const LogWalk::Slot& slot, const ActivityLog::Counts* counts,
@@ -85,7 +85,7 @@ class CheckRun final : private RunEffects {
   // Tries what a run does to the report's file up to writing it, and names the
   // temporaries that killed runs left beside it. Raises what the run's open
   // would raise.
-  void tryReport(const std::string& base, const std::vector<std::string>& inputs);
+  void tryReport(const std::string& base, const std::vector<const BoardFile*>& inputs);
   // Opens QUILLBAY.ERR for appending, and closes it, when it exists; else
   // makes a temporary beside it and removes it. Lists a problem when a route
   // could not append to it.

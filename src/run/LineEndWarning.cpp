@@ -24,16 +24,12 @@ std::string shellWord(const std::string& path) {
 }  // namespace
 
 std::string LineEndWarning::once(std::string_view name) {
-  std::string dosName(name);
-  std::string hostPath(name);
-  try {
-    const DosName dos = NameRules::canonical(name, files_);
-    dosName = dos.text();
-    hostPath = files_.hostPath(dos);
-  } catch (const Failure&) {
-    // The file was read under this name a moment ago; if it can no longer be
-    // found, the warning names it as the system does.
-  }
+  // The file was read under this name a moment ago; one that the host could
+  // not place is named as the system names it.
+  const BoardFile& file = board_.file(name);
+  const std::string dosName =
+      file.found == BoardFile::Found::Refused ? file.given : file.dos.text();
+  const std::string hostPath = file.found == BoardFile::Found::Placed ? file.hostPath : file.given;
   if (!warned_.insert(dosName).second) return {};
   const std::string found = std::string(RunWarning::kPrefix) + dosName + " (" + hostPath +
                             ") has LF line ends and no CR; its lines end only at a CR, so ";

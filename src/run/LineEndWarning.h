@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "host/FileSystem.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
 class LineEndWarning {
  public:
-  // files must outlive the warning.
-  explicit LineEndWarning(FileSystem& files) : files_(files) {}
+  // board must outlive the warning.
+  explicit LineEndWarning(BoardFiles& board) : board_(board) {}
   LineEndWarning(const LineEndWarning&) = delete;
   LineEndWarning& operator=(const LineEndWarning&) = delete;
 
@@ -26,7 +26,7 @@ class LineEndWarning {
   std::string once(std::string_view name);
 
  private:
-  FileSystem& files_;
+  BoardFiles& board_;
   std::set<std::string> warned_;  // DOS names
 };
 

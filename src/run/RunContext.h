@@ -14,6 +14,7 @@
 #include "host/Progress.h"
 #include "run/RunPhase.h"
 #include "scan/LogWalk.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
@@ -26,10 +27,10 @@ struct RunContext {
 
   // The files the report may not replace: QUILLBAY.DAT and every log that the
   // list names, read or not.
-  static std::vector<std::string> inputs(const LogWalk& walk) {
-    std::vector<std::string> names{std::string(ConfigFile::kName)};
-    names.insert(names.end(), walk.listedNames().begin(), walk.listedNames().end());
-    return names;
+  static std::vector<const BoardFile*> inputs(const LogWalk& walk, BoardFiles& board) {
+    std::vector<const BoardFile*> files{&board.file(ConfigFile::kName)};
+    for (const std::string& name : walk.listedNames()) files.push_back(&board.file(name));
+    return files;
   }
 
   std::string ReportBase;

@@ -37,7 +37,7 @@ class RunEffects {
   // inputs. The run raises as ReportWriter::open does; the check tries that
   // open, lists a problem, and writes into nothing.
   virtual void openReport(ReportWriter& report, const std::string& base,
-                          const std::vector<std::string>& inputs) = 0;
+                          const std::vector<const BoardFile*>& inputs) = 0;
   // The part of a predecessor of slot's log that was read before the log.
   virtual void predecessorRead(const LogWalk::Slot& slot, const DosName& file,
                                const ActivityLog::Counts& counts) = 0;

@@ -4,7 +4,6 @@
 
 #include "host/Failure.h"
 #include "run/RunWarning.h"
-#include "textio/NameRules.h"
 
 namespace quillbay {
 
@@ -29,13 +28,14 @@ RunScript::RunScript(FileSystem& files, Ledger& ledger, StopFlag& stop, ClockTex
       context_(context),
       effects_(effects),
       warn_(std::move(warn)),
+      board_(ledger.boardFiles()),
       config_(files, stop),
       report_(files, clockText, context.reportLine),
       downloads_(&report_, context.DownloadTotal,
                  [this](const std::string& line) { this->warn(line); }),
       log_(files, stop, context.logLine, downloads_.sink()),
       predecessor_(files, stop, context.logLine, downloads_.sink()),
-      lineEnds_(files) {}
+      lineEnds_(board_) {}
 
 void RunScript::setIncremental(bool incremental, Ledger::Use use, bool history) {
   incremental_ = incremental;
@@ -58,7 +58,7 @@ void RunScript::play() {
   // A damaged QUILLBAY.POS stops the run before anything is read or painted,
   // and so does a damaged QUILLBAY.HIS.
   if (incremental_ && !ledger_.incremental()) {
-    ledger_.open(use_, keepsHistory_ && NightHistory::holdsNights(files_));
+    ledger_.open(use_, [this] { return keepsHistory_ && NightHistory::holdsNights(files_); });
   }
   if (keepsHistory_) effects_.openHistory();
   effects_.startScreen();
@@ -90,11 +90,13 @@ void RunScript::readConfig() {
 
   context_.RunPhase = RunPhase::ConfigPath;
   context_.ReportBase = config_.readReportBase();
-  warn(RunWarning::blankEnd(files_, context_.ReportBase));
+  warn(RunWarning::blankEnd(board_.file(ConfigFile::kName),
+                            board_.file(ReportWriter::fileName(context_.ReportBase), "create"),
+                            context_.ReportBase));
 
   context_.RunPhase = RunPhase::ExtensionsAndFirstLog;
   config_.readExtensions(context_.ExtensionList, context_.configLine);
-  warn(RunWarning::ignoredFields(files_, config_.readIgnoredFields()));
+  warn(RunWarning::ignoredFields(board_.file(ConfigFile::kName), config_.readIgnoredFields()));
   context_.configLine.markDone();
   config_.close();
   warnAboutLineEnds();
@@ -104,11 +106,14 @@ void RunScript::readConfig() {
 void RunScript::openReport(const LogWalk& walk) {
   context_.CurrentExtension = walk.slots().front().extension;
   context_.DownloadTotal = 0;
-  effects_.openReport(report_, context_.ReportBase, RunContext::inputs(walk));
-  const DosName reportName =
-      NameRules::canonical(ReportWriter::fileName(context_.ReportBase), files_, "create");
+  effects_.openReport(report_, context_.ReportBase, RunContext::inputs(walk, board_));
+  const BoardFile& reportFile = board_.file(ReportWriter::fileName(context_.ReportBase), "create");
+  // Only the check comes here with a name the rules refuse (a run's open raised
+  // that first): it goes on with the logs, without the ledger's report.
+  if (reportFile.found == BoardFile::Found::Refused) return;
+  const DosName& reportName = reportFile.dos;
   stats_.reportDosName = reportName.text();
-  ignoringFailure([&] { stats_.reportPath = files_.hostPath(reportName); });
+  stats_.reportPath = reportFile.hostPath;
   reportOutput_ = std::make_unique<ReplacedOutput>("report", report_.file(), reportName, files_,
                                                    ledger_.board());
   ledger_.add(*reportOutput_);
@@ -133,12 +138,11 @@ void RunScript::openHistory() {
 void RunScript::addHistory(const LogWalk& walk, const DosName& reportName) {
   ledger_.add(*history_);
   if (request_ == nullptr || request_->bulletin.empty()) return;
-  const DosName place =
-      NameRules::canonical(BulletinWriter::fileName(request_->bulletin), files_, "create");
+  const DosName& place = board_.file(BulletinWriter::fileName(request_->bulletin), "create").name();
   if (place.text() == reportName.text()) {
     throw Failure("create " + place.text(), "it is the report's name", files_.hostPath(place));
   }
-  ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk));
+  ReportWriter::checkReplaceable(files_, request_->bulletin, RunContext::inputs(walk, board_));
   bulletin_ =
       std::make_unique<BulletinOutput>(*request_, *history_, place, files_, ledger_.board());
   ledger_.add(*bulletin_);
@@ -163,27 +167,28 @@ void RunScript::scanLog(const LogWalk::Slot& slot) {
   const bool there = openLog(slot);
   logNoted_ = false;
   context_.RunPhase = RunPhase::LogScan;
-  downloads_.setLog(RunWarning::fileNamed(files_, slot.name));
-  if (history_) history_->setLog(NameRules::canonical(slot.name, files_).parts.back());
+  const BoardFile& file = board_.file(slot.name);
+  downloads_.setLog(file.told());
+  if (history_) history_->setLog(file.part());
   std::string begin;
   if (positions_) {
     const LogPositions::Begin where =
         there ? positions_->begin(log_, slot.name) : positions_->missing(slot.name);
-    warn(RunWarning::readAgain(where, RunWarning::fileNamed(files_, slot.name)));
+    warn(RunWarning::readAgain(where, file.told()));
     begin = LogPositions::told(where);
     positions_->readPredecessors(
-        where, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& file) {
+        where, predecessor_, slot.name, [&](ActivityLog& scanned, const DosName& predecessor) {
           report_.writeDueBlocks();
-          stats_.addPredecessor(files_, slot.extension, file, scanned.counts(),
+          stats_.addPredecessor(files_, slot.extension, predecessor, scanned.counts(),
                                 downloads_.takeExcluded());
-          effects_.predecessorRead(slot, file, scanned.counts());
+          effects_.predecessorRead(slot, predecessor, scanned.counts());
         });
   }
   if (!there) {
     // A log that an incremental run read before and that is missing now is
     // read as empty.
     positions_->endMissing(slot.name);
-    stats_.addLog(files_, slot.extension, slot.name, ActivityLog::Counts{});
+    stats_.addLog(file, slot.extension, ActivityLog::Counts{});
     logNoted_ = true;
     effects_.logRead(slot, nullptr, begin);
     return;
@@ -191,7 +196,7 @@ void RunScript::scanLog(const LogWalk::Slot& slot) {
   log_.scan();
   if (positions_) positions_->end(log_, slot.name);
   report_.writeDueBlocks();
-  stats_.addLog(files_, slot.extension, slot.name, log_.counts(), downloads_.takeExcluded());
+  stats_.addLog(file, slot.extension, log_.counts(), downloads_.takeExcluded());
   logNoted_ = true;
   warnAboutLineEnds();
   log_.close();
@@ -210,8 +215,8 @@ bool RunScript::openLog(const LogWalk::Slot& slot) {
 
 void RunScript::noteOpenLog() {
   if (!log_.isOpen() || logNoted_) return;
-  stats_.addLog(files_, context_.CurrentExtension, ActivityLog::fileName(context_.CurrentExtension),
-                log_.counts());
+  stats_.addLog(board_.file(ActivityLog::fileName(context_.CurrentExtension)),
+                context_.CurrentExtension, log_.counts(), downloads_.takeExcluded());
   logNoted_ = true;
 }
 

@@ -26,6 +26,7 @@
 #include "run/RunStats.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
@@ -68,6 +69,8 @@ class RunScript {
   void finishNames() { downloads_.finish(); }
 
   ReportWriter& report() { return report_; }
+  // The board's files, each made once.
+  BoardFiles& board() { return board_; }
   const RunStats& stats() const { return stats_; }
   // The positions of an incremental run, once the report is open; null otherwise.
   LogPositions* positions() { return positions_; }
@@ -95,6 +98,7 @@ class RunScript {
   RunContext& context_;
   RunEffects& effects_;
   Warn warn_;
+  BoardFiles& board_;  // the ledger's
   ConfigFile config_;
   ReportWriter report_;
   RunDownloads downloads_;

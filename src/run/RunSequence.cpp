@@ -93,7 +93,7 @@ void RunSequence::titleScreen() {
 }
 
 void RunSequence::openReport(ReportWriter& report, const std::string& base,
-                             const std::vector<std::string>& inputs) {
+                             const std::vector<const BoardFile*>& inputs) {
   report.open(base, inputs);
 }
 

@@ -68,7 +68,7 @@ class RunSequence final : private RunEffects {
   void titleScreen() override;
   void configRead() override {}
   void openReport(ReportWriter& report, const std::string& base,
-                  const std::vector<std::string>& inputs) override;
+                  const std::vector<const BoardFile*>& inputs) override;
   void predecessorRead(const LogWalk::Slot&, const DosName&, const ActivityLog::Counts&) override {}
   void logRead(const LogWalk::Slot&, const ActivityLog::Counts*, const std::string&) override {}
   void logFailed(const LogWalk::Slot&) override { throw; }

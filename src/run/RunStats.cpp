@@ -7,17 +7,12 @@
 
 namespace quillbay {
 
-void RunStats::addLog(FileSystem& files, const std::string& extension, const std::string& name,
+void RunStats::addLog(const BoardFile& file, const std::string& extension,
                       const ActivityLog::Counts& counts, std::uint64_t excluded) {
   Log log;
   log.extension = extension;
-  log.dosName = name;
-  try {
-    const DosName dos = NameRules::canonical(name, files);
-    log.dosName = dos.text();
-    log.path = files.hostPath(dos);
-  } catch (const Failure&) {
-  }
+  log.dosName = file.found == BoardFile::Found::Refused ? file.given : file.dos.text();
+  log.path = file.hostPath;
   add(std::move(log), counts, excluded);
 }
 

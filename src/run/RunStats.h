@@ -9,6 +9,7 @@
 
 #include "host/FileSystem.h"
 #include "scan/ActivityLog.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
@@ -29,11 +30,11 @@ struct RunStats {
     bool predecessor = false;
   };
 
-  // Adds the figures of a log's scan to logs and downloads; name as the system
-  // gives it. The DOS name and the host path are looked up; one that cannot be
-  // found stays as given (the name) or empty (the path). Never raises a Failure.
+  // Adds the figures of a log's scan to logs and downloads: file's DOS name (as
+  // given, where the rules refused it) and host path (empty where the host
+  // could not say).
   // Of the log's downloads, excluded were left out by the exclusions.
-  void addLog(FileSystem& files, const std::string& extension, const std::string& name,
+  void addLog(const BoardFile& file, const std::string& extension,
               const ActivityLog::Counts& counts, std::uint64_t excluded = 0);
   // The same for a predecessor of the log of extension, the file that file
   // opens.

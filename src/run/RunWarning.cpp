@@ -22,11 +22,11 @@ std::string cutLine(const std::string& text) {
 
 }  // namespace
 
-std::string RunWarning::ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored) {
+std::string RunWarning::ignoredFields(const BoardFile& config, const ConfigFile::Ignored& ignored) {
   if (ignored.count == 0) return {};
-  std::string line = kWarning + fileNamed(files, ConfigFile::kName) + " has " +
-                     std::to_string(ignored.count) + (ignored.count == 1 ? " field" : " fields") +
-                     " after the " + std::to_string(LogWalk::kSlots) + "th, which " +
+  std::string line = kWarning + config.told() + " has " + std::to_string(ignored.count) +
+                     (ignored.count == 1 ? " field" : " fields") + " after the " +
+                     std::to_string(LogWalk::kSlots) + "th, which " +
                      (ignored.count == 1 ? "is" : "are") + " ignored: ";
   for (std::size_t i = 0; i < ignored.first.size(); ++i) {
     if (i > 0) line += ", ";
@@ -38,35 +38,17 @@ std::string RunWarning::ignoredFields(FileSystem& files, const ConfigFile::Ignor
   return cutLine(line);
 }
 
-std::string RunWarning::blankEnd(FileSystem& files, std::string_view reportBase) {
+std::string RunWarning::blankEnd(const BoardFile& config, const BoardFile& report,
+                                 std::string_view reportBase) {
   const std::size_t kept = reportBase.find_last_not_of(' ');
   const std::size_t blanks = reportBase.size() - (kept == std::string_view::npos ? 0 : kept + 1);
   if (blanks == 0) return {};
-  try {
-    NameRules::canonical(ReportWriter::fileName(reportBase), files, "create");
-  } catch (const Failure&) {
-    return {};
-  }
-  return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " +
-                 fileNamed(files, ConfigFile::kName) + " ends in " +
+  if (report.found == BoardFile::Found::Refused) return {};
+  return cutLine(kWarning + "the report base " + quoted(reportBase) + " in " + config.told() +
+                 " ends in " +
                  (blanks == 1 ? std::string("a blank, which stays")
                               : std::to_string(blanks) + " blanks, which stay") +
                  " in the report's name: " + quoted(ReportWriter::fileName(reportBase)));
-}
-
-std::string RunWarning::fileNamed(FileSystem& files, std::string_view name) {
-  try {
-    const DosName dos = NameRules::canonical(name, files);
-    std::string text = dos.text();
-    try {
-      text += " (" + files.hostPath(dos) + ")";
-    } catch (const Failure&) {
-      // Named as the system does; the host did not say where it stands.
-    }
-    return text;
-  } catch (const Failure&) {
-    return std::string(name);
-  }
 }
 
 std::string RunWarning::name(NameWarnings::Kind kind, std::string_view log, std::string_view name) {

@@ -15,6 +15,7 @@
 #include "host/FileSystem.h"
 #include "ledger/LogPositions.h"
 #include "run/NameWarnings.h"
+#include "textio/BoardFile.h"
 
 namespace quillbay {
 
@@ -25,15 +26,15 @@ class RunWarning {
 
   // Names the fields after the last slot, which the run ignores; empty when
   // there is none.
-  static std::string ignoredFields(FileSystem& files, const ConfigFile::Ignored& ignored);
+  // config is QUILLBAY.DAT.
+  static std::string ignoredFields(const BoardFile& config, const ConfigFile::Ignored& ignored);
   // Says that the report base ends in blanks, which stay in the report's name;
   // empty when it does not, or when the name rules refuse the name (the
-  // failure then says why). Opens nothing.
-  static std::string blankEnd(FileSystem& files, std::string_view reportBase);
-  // "C:\BBS\ACTIVITY.002 (/bbs/activity.002)" for a file the system names
-  // name; the name as given, or no path, where it cannot be found.
-  static std::string fileNamed(FileSystem& files, std::string_view name);
-  // Says that the log (as fileNamed() gives it) holds a download whose name,
+  // failure then says why). Opens nothing. config is QUILLBAY.DAT, report the
+  // report's file.
+  static std::string blankEnd(const BoardFile& config, const BoardFile& report,
+                              std::string_view reportBase);
+  // Says that the log (as BoardFile::told() gives it) holds a download whose name,
   // as it stands there, holds what kind says: an "@", which the host may take
   // as the start of a display code, or a control byte, which a terminal may
   // act on.

@@ -238,6 +238,11 @@ TEST_F(InstallTest, ProgramRunsABoardInTheServiceSandbox) {
   ASSERT_EQ(::stat((others / "DAILYDL.BBS").c_str(), &report), 0);
   EXPECT_EQ(report.st_uid, nobody->pw_uid);
   EXPECT_EQ(report.st_mode & 0777, 0600u);
+  // So is the history, and nothing stays beside it.
+  struct stat history {};
+  ASSERT_EQ(::stat((others / "QUILLBAY.HIS").c_str(), &history), 0);
+  EXPECT_EQ(history.st_uid, nobody->pw_uid);
+  EXPECT_FALSE(fs::exists(others / "QUILLBAY.HIS-journal"));
 }
 
 TEST_F(InstallTest, DebianPackage) {

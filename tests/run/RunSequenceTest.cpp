@@ -62,6 +62,7 @@ class SmallDisk : public FileReplacing {
     FileIdentity identity() override { return inner_->identity(); }
     void close() override { inner_->close(); }
     void commit() override { inner_->commit(); }
+    void rehearse() override { inner_->rehearse(); }
 
    private:
     std::unique_ptr<ReplacementFile> inner_;

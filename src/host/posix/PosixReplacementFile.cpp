@@ -3,8 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -162,6 +167,38 @@ void PosixReplacementFile::commit() {
   // old entry or the new one after a crash, never a torn file.
   Descriptor readable(HostCall::openAt(directory_.get(), ".", O_RDONLY | O_DIRECTORY));
   if (readable.get() >= 0) ::fsync(readable.get());
+}
+
+void PosixReplacementFile::rehearse() {
+  if (finished_) throw Failure("replace " + name_, HostError{EBADF}, path_);
+  finished_ = true;
+  const int fd = file_.release();
+  HostCall::tell(notice_);
+  const std::string refused = giveEarlierAttributes(fd);
+  const int error = refused.empty() ? refusesRename() : errno;
+  ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  ::close(fd);
+  if (!refused.empty()) {
+    throw Failure(
+        "replace " + name_,
+        "the new file cannot be given the earlier file's " + refused + ": " + std::strerror(error),
+        path_);
+  }
+  if (error != 0) throw Failure("replace " + name_, HostError{error}, path_);
+}
+
+int PosixReplacementFile::refusesRename() const {
+#ifdef FS_IOC_GETFLAGS
+  Descriptor earlier(HostCall::openAt(directory_.get(), entry_.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (earlier.get() < 0) return 0;  // none there, or none to read: the rename tells
+  struct stat status {};
+  if (::fstat(earlier.get(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  int flags = 0;
+  if (::ioctl(earlier.get(), FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  if ((flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) return EPERM;
+#endif
+  return 0;
 }
 
 std::string PosixReplacementFile::giveEarlierAttributes(int fd) {

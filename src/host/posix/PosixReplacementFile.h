@@ -51,12 +51,17 @@ class PosixReplacementFile : public ReplacementFile {
   FileIdentity identity() override { return file_.identity(); }
   void close() override { discard(); }
   void commit() override;
+  // An earlier file marked immutable or append-only refuses the rename.
+  void rehearse() override;
 
  private:
   // Gives fd what decides who may use the file that it replaces, as that file
   // stands now, or what a new file gets when none stands there. Returns what
   // could not be given ("group"), errno set, or an empty text.
   std::string giveEarlierAttributes(int fd);
+  // EPERM when the earlier file is marked immutable or append-only, which a
+  // rename over it cannot replace; 0 otherwise, or where the host cannot tell.
+  int refusesRename() const;
   // Never raises: the new file is thrown away, whatever the host says.
   void discard();
 
