@@ -214,9 +214,11 @@ void ParallelScan::release(std::uint64_t k) {
     const std::lock_guard<std::mutex> hold(lock_);
     slots_[k % slots_.size()].ready = false;
     taken_ = k + 1;
-    wake = idle_ > 0 && claimable();
+    // Waking a worker costs more than a run of blocks: the idle ones are woken
+    // together, once half the slots are free.
+    wake = idle_ > 0 && claimable() && 2 * (taken_ + slots_.size() - claimed_) >= slots_.size();
   }
-  if (wake) freed_.notify_one();
+  if (wake) freed_.notify_all();
 }
 
 bool ParallelScan::take(Slot& slot) {
