@@ -70,50 +70,25 @@ void Ledger::record(const std::vector<LogMark>& logs) {
 }
 
 std::vector<std::string> Ledger::commit() {
-  std::vector<std::string> warnings;
-  std::size_t put = 0;
   try {
-    const std::string run = newRunIdentity();
-    PositionFile::Contents pending;
-    if (incremental()) {
-      pending.logs = positions_->settled();
-      pending.pendingRun = run;
-      pending.pendingLogs = positions_->recorded();
-    }
-    for (LedgerOutput* output : outputs_) {
-      pending.pendingOutputs.push_back({output->key(), output->prepare(run)});
-    }
-    if (incremental()) PositionFile::write(files_, pending);
-    if (!outputs_.empty()) {
-      try {
-        outputs_.front()->put();
-      } catch (const Failure&) {
-        // The earlier outputs stand: the positions go back to what they were.
-        // Should that fail too, the pending lines name outputs that are not in
-        // place, and the next run settles them so.
-        if (incremental()) {
-          try {
-            record(pending.logs);
-          } catch (const Failure&) {
-          }
-        }
-        throw;
-      }
-      put = 1;
-    }
+    putFirst(prepare());
   } catch (...) {
     abandon();
     throw;
   }
-  std::vector<LedgerOutput*> stood{outputs_.begin(), outputs_.begin() + put};
-  for (; put < outputs_.size(); ++put) {
-    LedgerOutput& output = *outputs_[put];
+  std::vector<std::string> warnings;
+  std::vector<LedgerOutput*> stood;
+  for (LedgerOutput* output : outputs_) {
+    if (stood.empty()) {
+      stood.push_back(output);  // the first, put in place above
+      continue;
+    }
     try {
-      output.put();
-      stood.push_back(&output);
+      output->put();
+      stood.push_back(output);
     } catch (const Failure& failure) {
-      warnings.push_back(failed(failure) + "; the " + output.key() + " keeps its earlier version");
-      output.finish(false);
+      warnings.push_back(failed(failure) + "; the " + output->key() + " keeps its earlier version");
+      output->finish(false);
     }
   }
   if (incremental()) {
@@ -126,6 +101,39 @@ std::vector<std::string> Ledger::commit() {
   }
   for (LedgerOutput* output : stood) output->finish(true);
   return warnings;
+}
+
+PositionFile::Contents Ledger::prepare() {
+  const std::string run = newRunIdentity();
+  PositionFile::Contents pending;
+  if (incremental()) {
+    pending.logs = positions_->settled();
+    pending.pendingRun = run;
+    pending.pendingLogs = positions_->recorded();
+  }
+  for (LedgerOutput* output : outputs_) {
+    pending.pendingOutputs.push_back({output->key(), output->prepare(run)});
+  }
+  if (incremental()) PositionFile::write(files_, pending);
+  return pending;
+}
+
+void Ledger::putFirst(const PositionFile::Contents& pending) {
+  if (outputs_.empty()) return;
+  try {
+    outputs_.front()->put();
+  } catch (const Failure&) {
+    // The earlier outputs stand: the positions go back to what they were.
+    // Should that fail too, the pending lines name outputs that are not in
+    // place, and the next run settles them so.
+    if (incremental()) {
+      try {
+        record(pending.logs);
+      } catch (const Failure&) {
+      }
+    }
+    throw;
+  }
 }
 
 void Ledger::abandon() {

@@ -81,6 +81,12 @@ class Ledger {
  private:
   // Replaces QUILLBAY.POS with the positions alone.
   void record(const std::vector<LogMark>& logs);
+  // Steps 1 and 2 of the commit: every output prepared, and for an incremental
+  // run QUILLBAY.POS with the pending lines; returns what it holds.
+  PositionFile::Contents prepare();
+  // Step 3 for the first output, the moment the run's work stands; raises when
+  // it did not get in place, with QUILLBAY.POS back as it was.
+  void putFirst(const PositionFile::Contents& pending);
 
   FileSystem& files_;
   BoardDirectory& board_;
