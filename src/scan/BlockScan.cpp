@@ -1,5 +1,6 @@
 #include "scan/BlockScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -91,14 +92,17 @@ QUILLBAY_CLONED bool mapCrs(const char* bytes, std::size_t pieces, std::uint64_t
 BlockScan::BlockScan() = default;
 
 bool BlockScan::sweepBlock(const char* bytes, std::size_t size) {
-  // A block whose first lines are short has its CRs mapped as it is swept.
+  // A block whose first lines are short has its CRs mapped as it is swept. Its
+  // first lines are looked at only as far as short lines reach: a block of long
+  // lines has each line searched again below.
+  mapped_ = false;
+  const std::size_t reach = std::min(size, kShortLines * kSample);
   std::size_t probe = 0;
   std::uint32_t crs = 0;
-  while (crs < kSample && probe < size) {
-    probe = nextCr(bytes, probe, size) + 1;
+  while (crs < kSample && probe < reach) {
+    probe = nextCr(bytes, probe, reach) + 1;
     ++crs;
   }
-  mapped_ = false;
   const bool map = crs == kSample && probe <= kShortLines * kSample;
   // The whole pieces are swept where they stand, the last piece's bytes in a
   // copy padded with bytes of no meaning.

@@ -102,6 +102,14 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
   const std::string longest(TextReader::kMaxText, 'x');
   const std::string lines = kOther + kCrLf + download("A.ZIP") + kCrLf + upload("B.ZIP") + kCrLf +
                             kNearMiss + kCrLf + download("BIGFILE1.ZIP") + kCrLf;
+  // Eight lines whose last CR is at byte crAt, then more lines: a block is
+  // mapped or searched by how far its first eight lines reach.
+  const auto eightLines = [&lines](std::size_t crAt) {
+    std::string log;
+    for (int i = 0; i < 7; ++i) log += std::string(254, 'a' + i) + kCrLf;
+    log += download("EIGHT.ZIP");
+    return log + std::string(crAt - log.size(), 'x') + kCrLf + lines;
+  };
   const ActivityLog::Part whole;
   ActivityLog::Part held;
   held.holdUnended = true;
@@ -141,6 +149,8 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
       {"from the middle of a line", lines + lines,
        ActivityLog::Part{lines.size() + 3, std::numeric_limits<std::uint64_t>::max(), false}},
       {"up to a limit inside a line", lines + lines, ActivityLog::Part{0, lines.size() + 20, true}},
+      {"eight short lines first", eightLines(2047), whole},
+      {"eight lines first, the last one byte too long to be short", eightLines(2048), whole},
       {"zero bytes", "", whole},
       {"only CR LF", kCrLf, whole},
   };
