@@ -106,7 +106,7 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
   // mapped or searched by how far its first eight lines reach.
   const auto eightLines = [&lines](std::size_t crAt) {
     std::string log;
-    for (int i = 0; i < 7; ++i) log += std::string(254, 'a' + i) + kCrLf;
+    for (int i = 0; i < 7; ++i) log += std::string(254, static_cast<char>('a' + i)) + kCrLf;
     log += download("EIGHT.ZIP");
     return log + std::string(crAt - log.size(), 'x') + kCrLf + lines;
   };
