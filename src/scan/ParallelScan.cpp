@@ -23,6 +23,31 @@ constexpr std::chrono::milliseconds kStopLook{10};
 // How many times it looks whether a run of blocks was filled before it waits.
 constexpr unsigned kLooks = 20'000;
 
+// Moves the calling thread, the worker-th of a scan whose caller runs on
+// processor caller, to another processor it may run on, and lets it run on any
+// of them again. A new thread starts on its creator's processor, and the
+// system may leave it there for longer than a scan lasts: two threads would
+// then share one processor while another stands idle.
+void moveAside(int caller, unsigned worker) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (caller < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const int others = CPU_COUNT(&allowed) - (CPU_ISSET(caller, &allowed) ? 1 : 0);
+  if (others <= 0) return;
+  // The worker-th allowed processor after the caller's, round the set.
+  int skip = static_cast<int>(worker % static_cast<unsigned>(others));
+  int target = caller;
+  do {
+    target = (target + 1) % CPU_SETSIZE;
+    if (CPU_ISSET(target, &allowed) && target != caller) --skip;
+  } while (skip >= 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(target, &one);
+  if (::sched_setaffinity(0, sizeof one, &one) == 0)
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 }  // namespace
 
 ParallelScan::Shape ParallelScan::forMachine() {
@@ -99,12 +124,14 @@ void ParallelScan::run(TextReader& reader, StopFlag& stop, Tally& tally, bool ho
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
-    // Each worker has a BlockScan of its own, made on its thread. A thread
-    // the system refuses is done without: the caller reads what nobody else
-    // does.
+    // Each worker has a BlockScan of its own, made on its thread, and starts
+    // on a processor other than the caller's. A thread the system refuses is
+    // done without: the caller reads what nobody else does.
+    const int caller = ::sched_getcpu();
     try {
       for (unsigned i = 0; i < shape_.workers; ++i)
-        workers.emplace_back([this] {
+        workers.emplace_back([this, caller, i] {
+          moveAside(caller, i);
           BlockScan scan;
           work(scan);
         });

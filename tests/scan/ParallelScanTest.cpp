@@ -1,12 +1,14 @@
 #include "scan/ParallelScan.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../report/ReportRig.h"
@@ -167,6 +169,39 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
       SCOPED_TRACE("three workers, block of " + std::to_string(block));
       expectSame(expected, scan(c.log, c.part, inBlocks(3, block)));
     }
+  }
+}
+
+TEST(ParallelScanTest, WorkersMovedToOtherProcessorsOrLeftOnTheOnlyOneGiveTheSame) {
+  std::string log;
+  for (int i = 0; i < 200; ++i)
+    log += (i % 7 == 0 ? download("F" + std::to_string(i) + ".ZIP") : kOther) + kCrLf;
+  const Outcome expected = scan(log, ActivityLog::Part{}, lineByLine());
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  // The scan runs on a thread of its own, allowed every processor this one is,
+  // or only the first of them; the workers start where it runs.
+  cpu_set_t first;
+  CPU_ZERO(&first);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &first);
+      break;
+    }
+  }
+  for (const cpu_set_t* set : {&allowed, &first}) {
+    SCOPED_TRACE(set == &first ? "one processor" : "every processor");
+    Outcome got;
+    cpu_set_t after;
+    CPU_ZERO(&after);
+    std::thread([&] {
+      ASSERT_EQ(::sched_setaffinity(0, sizeof *set, set), 0);
+      got = scan(log, ActivityLog::Part{}, inBlocks(3, 64));
+      ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+    }).join();
+    expectSame(expected, got);
+    EXPECT_TRUE(CPU_EQUAL(&after, set));
   }
 }
 
