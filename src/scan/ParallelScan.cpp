@@ -69,7 +69,10 @@ bool ParallelScan::worthIt(TextReader& reader, std::uint64_t size, const Shape& 
 }
 
 ParallelScan::ParallelScan(const Shape& shape)
-    : shape_(shape), slots_(shape.workers == 0 ? 1 : kRun * (shape.workers + 2)) {
+    : shape_(shape),
+      // With few workers, room for more runs than workers keeps a worker from
+      // waiting while the caller reads a block of its own.
+      slots_(shape.workers == 0 ? 1 : kRun * std::max(shape.workers + 2, 6u)) {
   shape_.block = std::clamp<std::size_t>(shape_.block, 1, BlockScan::kBlock);
   for (Slot& slot : slots_) {
     slot.bytes = std::make_unique<char[]>(shape_.block + BlockScan::kSlack);
@@ -149,15 +152,15 @@ void ParallelScan::run(TextReader& reader, StopFlag& stop, Tally& tally, bool ho
   }
 }
 
-bool ParallelScan::claimable() const {
-  return claimed_ < endBlock_ && claimed_ + kRun <= taken_ + slots_.size();
+bool ParallelScan::claimable(unsigned blocks) const {
+  return claimed_ < endBlock_ && claimed_ + blocks <= taken_ + slots_.size();
 }
 
-void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) {
+void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan, unsigned blocks) {
   const std::uint64_t first = claimed_;
-  claimed_ += kRun;
+  claimed_ += blocks;
   hold.unlock();
-  std::uint64_t end = first + kRun;
+  std::uint64_t end = first + blocks;
   for (std::uint64_t k = first; k < end; ++k) {
     Slot& slot = slots_[k % slots_.size()];
     fill(slot, k, scan);
@@ -165,7 +168,7 @@ void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) 
   }
   hold.lock();
   for (std::uint64_t k = first; k < end; ++k) slots_[k % slots_.size()].ready = true;
-  if (end < first + kRun || slots_[(end - 1) % slots_.size()].last)
+  if (end < first + blocks || slots_[(end - 1) % slots_.size()].last)
     endBlock_ = std::min(endBlock_, end);
   runsFilled_.fetch_add(1, std::memory_order_release);
   if (callerWaits_) readyChanged_.notify_one();
@@ -174,13 +177,13 @@ void ParallelScan::fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan) 
 void ParallelScan::work(BlockScan& scan) {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    while (!quit_ && !claimable()) {
+    while (!quit_ && !claimable(kRun)) {
       ++idle_;
       freed_.wait(hold);
       --idle_;
     }
     if (quit_) return;
-    fillRun(hold, scan);
+    fillRun(hold, scan, kRun);
   }
 }
 
@@ -210,8 +213,10 @@ ParallelScan::Slot& ParallelScan::await(std::uint64_t k, StopFlag& stop) {
   }
   std::unique_lock<std::mutex> hold(lock_);
   while (!(slot.ready && slot.index == k)) {
-    if (claimable()) {
-      fillRun(hold, *ownScan_);
+    // The caller reads one block at a time, so that it comes back soon to
+    // take the blocks the workers have read.
+    if (claimable(1)) {
+      fillRun(hold, *ownScan_, 1);
       continue;
     }
     // A block is ready within microseconds most of the time: looking a while
@@ -244,7 +249,7 @@ void ParallelScan::release(std::uint64_t k) {
     taken_ = k + 1;
     // Waking a worker costs more than a run of blocks: the idle ones are woken
     // together, once half the slots are free.
-    wake = idle_ > 0 && claimable() && 2 * (taken_ + slots_.size() - claimed_) >= slots_.size();
+    wake = idle_ > 0 && claimable(kRun) && 2 * (taken_ + slots_.size() - claimed_) >= slots_.size();
   }
   if (wake) freed_.notify_all();
 }

@@ -94,15 +94,16 @@ class ParallelScan {
               // an LF that begins this block goes with it, then it is examined
   };
 
-  // Blocks are handed out this many at a time.
+  // Blocks are handed to a worker this many at a time; the caller reads one at
+  // a time.
   static constexpr unsigned kRun = 4;
 
   void work(BlockScan& scan);
-  // Whether the next run of blocks may be read: it would fit in the free slots.
-  bool claimable() const;
-  // Claims the next run of blocks, reads and examines them with the lock let go,
-  // and marks them ready.
-  void fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan);
+  // Whether the next blocks blocks may be read: they would fit in the free slots.
+  bool claimable(unsigned blocks) const;
+  // Claims the next blocks blocks, reads and examines them with the lock let
+  // go, and marks them ready.
+  void fillRun(std::unique_lock<std::mutex>& hold, BlockScan& scan, unsigned blocks);
   // Reads block k into slot and examines it.
   void fill(Slot& slot, std::uint64_t k, BlockScan& scan);
   // Takes the next block in file order: blocks until it is ready.
