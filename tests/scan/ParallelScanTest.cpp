@@ -160,14 +160,17 @@ TEST(ParallelScanTest, BlocksOfEveryShapeGiveWhatALineByLineReadGives) {
     SCOPED_TRACE(c.what);
     const Outcome expected = scan(c.log, c.part, lineByLine());
     // Blocks of 1 to 70 bytes put a block's end at every place of the short
-    // logs; a few of them again with workers.
+    // logs; a few of them again with one worker (the caller reads as many
+    // blocks as it does) and with three.
     for (std::size_t block = 1; block <= 70; ++block) {
       SCOPED_TRACE("block of " + std::to_string(block));
       expectSame(expected, scan(c.log, c.part, inBlocks(0, block)));
     }
-    for (const std::size_t block : {1, 5, 64, 4096}) {
-      SCOPED_TRACE("three workers, block of " + std::to_string(block));
-      expectSame(expected, scan(c.log, c.part, inBlocks(3, block)));
+    for (const unsigned workers : {1u, 3u}) {
+      for (const std::size_t block : {1, 5, 64, 4096}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers, block of " + std::to_string(block));
+        expectSame(expected, scan(c.log, c.part, inBlocks(workers, block)));
+      }
     }
   }
 }
