@@ -234,26 +234,21 @@ std::vector<DayDownloads> RankingQuery::chart(const std::string& lastNight, int 
                          [](const DayDownloads& day, std::string_view d) { return day.date < d; });
     return found != chart.end() && found->date == date ? &*found : nullptr;
   };
+  // A row per night: its downloads are summed in its own rows of the
+  // download table (in their key's order), and the nights of a day here, so
+  // that no grouping sorts them.
   Statement nights(file_,
-                   "SELECT date, count(*) FROM night WHERE past = 0 AND date BETWEEN ?1 "
-                   "AND ?2 AND " +
-                       counted("") + " GROUP BY date");
+                   "SELECT n.date, (SELECT sum(d.count) FROM download d WHERE d.night = n.id) "
+                   "FROM night n WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND " +
+                       counted("n."));
   nights.bind(1, chart.front().date).bind(2, chart.back().date);
   while (nights.step()) {
-    if (DayDownloads* day = dayOf(nights.text(0)))
-      day->nights = static_cast<std::uint64_t>(nights.integer(1));
+    DayDownloads* day = dayOf(nights.text(0));
+    if (day == nullptr) continue;
+    ++day->nights;
+    if (exclusions_.empty()) day->downloads += static_cast<std::uint64_t>(nights.integer(1));
   }
-  if (exclusions_.empty()) {
-    Statement sums(file_,
-                   "SELECT n.date, sum(d.count) FROM night n JOIN download d ON d.night = n.id "
-                   "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND " +
-                       counted("n.") + " GROUP BY n.date");
-    sums.bind(1, chart.front().date).bind(2, chart.back().date);
-    while (sums.step()) {
-      if (DayDownloads* day = dayOf(sums.text(0)))
-        day->downloads = static_cast<std::uint64_t>(sums.integer(1));
-    }
-  } else {
+  if (!exclusions_.empty()) {
     Statement rows(file_,
                    "SELECT n.date, d.name, d.count FROM night n JOIN download d ON d.night = n.id "
                    "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "

@@ -183,7 +183,8 @@ TEST_F(HistoryRunTest, AKillAtEachStepOfTheCommitKeepsEachDownloadOnceInTheHisto
 // A night stands once QUILLBAY.POS names its run: a run killed before its
 // report got in place leaves a night that never counts, even when it listed
 // nothing, and so does one whose QUILLBAY.POS is then lost; one whose report
-// stood is counted when QUILLBAY.POS is lost. A QUILLBAY.POS of an earlier
+// stood is counted when QUILLBAY.POS is lost, and after runs without the
+// history. A QUILLBAY.POS of an earlier
 // version, which names no run, confirms the pending night whose positions it
 // holds.
 TEST_F(HistoryRunTest, ANightStandsOnceQuillbayPosNamesItsRun) {
@@ -192,6 +193,10 @@ TEST_F(HistoryRunTest, ANightStandsOnceQuillbayPosNamesItsRun) {
   ASSERT_EQ(quillbay({"--incremental"}).status, 0);
   EXPECT_EQ(standingNights(), 1);
   EXPECT_EQ(rows("SELECT count(*) FROM night WHERE state = 'pending'").at(0), 1);
+  // A run without the history leaves the night standing.
+  ASSERT_EQ(quillbay({"--incremental", "--no-history"}).status, 0);
+  EXPECT_EQ(standingNights(), 1);
+  EXPECT_NE(quillbay({"--rank=json"}).out.find("\"nights\":1"), std::string::npos);
   ASSERT_EQ(killedBeforeItsReport().status, 128 + 9);  // nothing new to list
   ASSERT_EQ(quillbay({"--incremental"}).status, 0);
   EXPECT_EQ(standingNights(), 2);
