@@ -57,8 +57,8 @@ class FaultyFileSystem : public FileSystem {
 
   // File operations numbered so far; a close of a file already closed does
   // nothing and is not counted. currentDrive and currentDirectory are not file
-  // operations, and neither are openHeld (nor what is done to the file it
-  // returns), checkReplaceable, hostPath, sameFile, relatives and a file's identity.
+  // operations, and neither are checkReplaceable, hostPath, sameFile,
+  // relatives and a file's identity.
   int operations() const { return static_cast<int>(log_.size()); }
   // Every file operation so far in call order: log()[k - 1] is operation k.
   const std::vector<Operation>& log() const { return log_; }
@@ -72,8 +72,6 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
-  // Passed on as it is: no fault is injected there.
-  std::unique_ptr<File> openHeld(const DosName& name) override { return inner_.openHeld(name); }
   // Forwarded; not a file operation.
   void checkReplaceable(const DosName& name) override { inner_.checkReplaceable(name); }
   // Forwarded; not a file operation.

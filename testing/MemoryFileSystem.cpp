@@ -219,13 +219,6 @@ std::unique_ptr<File> MemoryFileSystem::openRead(const DosName& name) {
   return openFile(key);
 }
 
-std::unique_ptr<File> MemoryFileSystem::openHeld(const DosName& name) {
-  std::string key = keyFor(name);
-  record_.push_back("openHeld " + key);
-  if (name.drive != 'C' || files_.count(key) == 0) return nullptr;
-  return openFile(key);
-}
-
 void MemoryFileSystem::checkReplaceable(const DosName& name) {
   if (name.drive != 'C') throw Failure("create " + name.text(), "no such drive");
   if (directories_.count(keyFor(name)) != 0)

@@ -45,8 +45,6 @@ class MemoryFileSystem : public FileSystem, public BoardDirectory {
   // The new file lives under "<directory>\.quillbay-<n>.tmp" until commit.
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
-  // Recorded as "openHeld <name>"; no other process holds a lock here.
-  std::unique_ptr<File> openHeld(const DosName& name) override;
   // Refuses a directory under the name, as createReplacement does. Not recorded.
   void checkReplaceable(const DosName& name) override;
   // "/board/QUILLBAY.DAT" for C:\board\QUILLBAY.DAT; raises for another drive

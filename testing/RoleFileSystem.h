@@ -1,8 +1,8 @@
 // RoleFileSystem is a FileSystem put together from its roles: each role is
 // served by the file system it is built on, unless a double that stands for
 // that role alone is put in its place. So a double implements only what it
-// stands for (a disk that fills up replaces files; a lock that never comes
-// waits) and takes the rest from a real or an in-memory file system.
+// stands for (a disk that fills up replaces files; an error log that
+// refuses appends) and takes the rest from a real or an in-memory file system.
 #pragma once
 
 #include <memory>
@@ -17,13 +17,12 @@ class RoleFileSystem : public FileSystem {
  public:
   // rest, and every role put in its place, must outlive this file system.
   explicit RoleFileSystem(FileSystem& rest)
-      : names_(&rest), reading_(&rest), replacing_(&rest), appending_(&rest), waiting_(&rest) {}
+      : names_(&rest), reading_(&rest), replacing_(&rest), appending_(&rest) {}
 
   void setNames(FileNames& role) { names_ = &role; }
   void setReading(FileReading& role) { reading_ = &role; }
   void setReplacing(FileReplacing& role) { replacing_ = &role; }
   void setAppending(FileAppending& role) { appending_ = &role; }
-  void setWaiting(FileWaiting& role) { waiting_ = &role; }
 
   std::string hostPath(const DosName& name) override { return names_->hostPath(name); }
   bool sameFile(const DosName& a, const DosName& b) override { return names_->sameFile(a, b); }
@@ -40,14 +39,12 @@ class RoleFileSystem : public FileSystem {
   std::unique_ptr<File> openReadWrite(const DosName& name) override {
     return appending_->openReadWrite(name);
   }
-  std::unique_ptr<File> openHeld(const DosName& name) override { return waiting_->openHeld(name); }
 
  private:
   FileNames* names_;
   FileReading* reading_;
   FileReplacing* replacing_;
   FileAppending* appending_;
-  FileWaiting* waiting_;
 };
 
 }  // namespace quillbay

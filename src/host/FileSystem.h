@@ -1,8 +1,8 @@
 // FileSystem is the seam between the system and the host's files, in its
 // roles: resolving names (FileNames), reading (FileReading), replacing
-// (FileReplacing), appending (FileAppending) and holding a file locked
-// (FileWaiting). A part of the system that needs one role takes that role; one
-// that needs several takes the whole. The real one maps names onto a POSIX
+// (FileReplacing) and appending (FileAppending); waiting for the board's lock
+// is BoardDirectory's. A part of the system that needs one role takes that
+// role; one that needs several takes the whole. The real one maps names onto a POSIX
 // tree; the doubles keep files in memory, fail on purpose, or stand for one
 // role and take the rest from another file system.
 #pragma once
@@ -11,14 +11,12 @@
 #include "host/FileNames.h"
 #include "host/FileReading.h"
 #include "host/FileReplacing.h"
-#include "host/FileWaiting.h"
 
 namespace quillbay {
 
 class FileSystem : public FileNames,
                    public FileReading,
                    public FileReplacing,
-                   public FileAppending,
-                   public FileWaiting {};
+                   public FileAppending {};
 
 }  // namespace quillbay

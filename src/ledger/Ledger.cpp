@@ -85,62 +85,34 @@ void Ledger::record(const std::vector<LogMark>& logs,
 }
 
 std::vector<std::string> Ledger::commit() {
-  std::vector<std::string> warnings;
-  std::size_t put = 0;
-  const std::string run = newRunIdentity();
-  bool keep = false;
-  for (const LedgerOutput* output : outputs_) keep = keep || output->awaitsStoodRun();
   try {
-    PositionFile::Contents& pending = commitLines_;
-    pending = PositionFile::Contents();
-    if (incremental()) {
-      pending.logs = positions_->settled();
-      pending.stoodRun = standingRun_;
-      pending.pendingRun = run;
-      pending.pendingKeep = keep;
-      pending.pendingLogs = positions_->recorded();
-    }
-    for (LedgerOutput* output : outputs_) {
-      pending.pendingOutputs.push_back({output->key(), output->prepare(run)});
-    }
-    if (incremental()) PositionFile::write(files_, pending);
-    if (!outputs_.empty()) {
-      try {
-        outputs_.front()->put();
-      } catch (const Failure&) {
-        // The earlier outputs stand: the positions go back to what they were.
-        // Should that fail too, the pending lines name outputs that are not in
-        // place, and the next run settles them so.
-        if (incremental()) {
-          try {
-            record(pending.logs, standingRun_);
-          } catch (const Failure&) {
-          }
-        }
-        throw;
-      }
-      put = 1;
-    }
+    putFirst(prepare());
   } catch (...) {
     abandon();
     throw;
   }
-  std::vector<LedgerOutput*> stood{outputs_.begin(), outputs_.begin() + put};
-  for (; put < outputs_.size(); ++put) {
-    LedgerOutput& output = *outputs_[put];
+  std::vector<std::string> warnings;
+  std::vector<LedgerOutput*> stood;
+  for (LedgerOutput* output : outputs_) {
+    if (stood.empty()) {
+      stood.push_back(output);  // the first, put in place above
+      continue;
+    }
     try {
-      output.put();
-      stood.push_back(&output);
+      output->put();
+      stood.push_back(output);
     } catch (const Failure& failure) {
-      warnings.push_back(failed(failure) + "; the " + output.key() + " keeps its earlier version");
-      output.finish(false);
+      warnings.push_back(failed(failure) + "; the " + output->key() + " keeps its earlier version");
+      output->finish(false);
     }
   }
   if (incremental()) {
     try {
+      // The run is named as the one that stood when an output waits for it.
       bool named = false;
       for (const LedgerOutput* output : stood) named = named || output->awaitsStoodRun();
-      record(positions_->recorded(), named ? std::optional<std::string>(run) : standingRun_);
+      record(positions_->recorded(),
+             named ? std::optional<std::string>(commitLines_.pendingRun) : standingRun_);
     } catch (const Failure& failure) {
       warnings.push_back(failed(failure) +
                          "; the next incremental run takes the positions from its pending lines");
@@ -148,6 +120,44 @@ std::vector<std::string> Ledger::commit() {
   }
   for (LedgerOutput* output : stood) output->finish(true);
   return warnings;
+}
+
+const PositionFile::Contents& Ledger::prepare() {
+  const std::string run = newRunIdentity();
+  PositionFile::Contents& pending = commitLines_;
+  pending = PositionFile::Contents();
+  if (incremental()) {
+    pending.logs = positions_->settled();
+    pending.stoodRun = standingRun_;
+    pending.pendingRun = run;
+    for (const LedgerOutput* output : outputs_) {
+      pending.pendingKeep = pending.pendingKeep || output->awaitsStoodRun();
+    }
+    pending.pendingLogs = positions_->recorded();
+  }
+  for (LedgerOutput* output : outputs_) {
+    pending.pendingOutputs.push_back({output->key(), output->prepare(run)});
+  }
+  if (incremental()) PositionFile::write(files_, pending);
+  return pending;
+}
+
+void Ledger::putFirst(const PositionFile::Contents& pending) {
+  if (outputs_.empty()) return;
+  try {
+    outputs_.front()->put();
+  } catch (const Failure&) {
+    // The earlier outputs stand: the positions go back to what they were.
+    // Should that fail too, the pending lines name outputs that are not in
+    // place, and the next run settles them so.
+    if (incremental()) {
+      try {
+        record(pending.logs, standingRun_);
+      } catch (const Failure&) {
+      }
+    }
+    throw;
+  }
 }
 
 void Ledger::abandon() {

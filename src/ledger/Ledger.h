@@ -68,10 +68,11 @@ class Ledger {
   // begins from. Reads the first output recorded. Does nothing for a plain run;
   // a ledger opened to look settles nothing in its outputs.
   void settle();
-  // From settle() on, the identity of the last run whose outputs were put in
-  // place (a killed run whose work stood, or the run that last recorded
-  // QUILLBAY.POS): empty when none did, or QUILLBAY.POS is missing; nothing
-  // when QUILLBAY.POS was written by an earlier version, which did not keep it.
+  // From settle() on, the identity of the last run that kept an output
+  // waiting for it (LedgerOutput::awaitsStoodRun) and whose work stood: a
+  // killed run whose work stood, or the one QUILLBAY.POS names. Empty when
+  // none did or QUILLBAY.POS is missing; nothing when QUILLBAY.POS was written
+  // by an earlier version, which did not keep it.
   const std::optional<std::string>& standingRun() const { return standingRun_; }
   // The positions of an incremental run, from settle() on.
   LogPositions& positions() { return *positions_; }
@@ -92,6 +93,12 @@ class Ledger {
  private:
   // Replaces QUILLBAY.POS with the positions alone and the run that stood.
   void record(const std::vector<LogMark>& logs, const std::optional<std::string>& stoodRun);
+  // Steps 1 and 2 of the commit: every output prepared, and for an incremental
+  // run QUILLBAY.POS with the pending lines; returns what it holds.
+  const PositionFile::Contents& prepare();
+  // Step 3 for the first output, the moment the run's work stands; raises when
+  // it did not get in place, with QUILLBAY.POS back as it was.
+  void putFirst(const PositionFile::Contents& pending);
 
   FileSystem& files_;
   BoardDirectory& board_;

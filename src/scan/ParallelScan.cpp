@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace quillbay {
@@ -98,16 +99,16 @@ void ParallelScan::run(TextReader& reader, StopFlag& stop, Tally& tally, bool ho
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
-    // Each worker has a BlockScan of its own, made on its thread.
+    // Each worker has a BlockScan of its own, made on its thread. A thread
+    // the system refuses is done without: the caller reads what nobody else
+    // does.
     try {
       for (unsigned i = 0; i < shape_.workers; ++i)
         workers.emplace_back([this] {
           BlockScan scan;
           work(scan);
         });
-    } catch (...) {
-      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-      throw;
+    } catch (const std::system_error&) {
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
@@ -214,9 +215,11 @@ void ParallelScan::release(std::uint64_t k) {
     const std::lock_guard<std::mutex> hold(lock_);
     slots_[k % slots_.size()].ready = false;
     taken_ = k + 1;
-    wake = idle_ > 0 && claimable();
+    // Waking a worker costs more than a run of blocks: the idle ones are woken
+    // together, once half the slots are free.
+    wake = idle_ > 0 && claimable() && 2 * (taken_ + slots_.size() - claimed_) >= slots_.size();
   }
-  if (wake) freed_.notify_one();
+  if (wake) freed_.notify_all();
 }
 
 bool ParallelScan::take(Slot& slot) {

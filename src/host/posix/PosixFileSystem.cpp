@@ -35,19 +35,6 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const DosName& name) {
   return file;
 }
 
-std::unique_ptr<File> PosixFileSystem::openHeld(const DosName& name) {
-  std::string path;
-  std::unique_ptr<File> file;
-  try {
-    file = openFile(name, O_RDONLY, false, path);
-  } catch (const Failure&) {
-    return nullptr;
-  }
-  waits_.lock(static_cast<PosixFile&>(*file).descriptor(), "it is locked by another process",
-              "lock " + name.text(), path);
-  return file;
-}
-
 bool PosixFileSystem::sameFile(const DosName& a, const DosName& b) {
   HostCall::tell(notice_);
   auto identify = [stop = stop_](const DosName& name, struct stat& status) {

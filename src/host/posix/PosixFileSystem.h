@@ -60,7 +60,6 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
   // Waits for the lock as openReadWrite does.
-  std::unique_ptr<File> openHeld(const DosName& name) override;
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   void checkReplaceable(const DosName& name) override;
 
