@@ -3,8 +3,8 @@
 // name (folded to upper case) and log, and the positions the night leaves. The
 // night goes in as pending, in one transaction that finish() commits before the
 // run puts its outputs in place; it stands once QUILLBAY.POS names its run, and
-// the next run settles it in its own night's transaction (HistoryNights). The first night of a history
-// is the board's past: whatever the logs held before.
+// the next run settles it in its own night's transaction (HistoryNights). The
+// first night of a history is the board's past: whatever the logs held before.
 #pragma once
 
 #include <cstdint>

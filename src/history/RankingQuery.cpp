@@ -150,8 +150,10 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
       best[i].offer(static_cast<std::uint64_t>(counts[i]), name);
     }
   };
-  Statement rows(file_, "SELECT n.date, d.name, d.count FROM night n JOIN download d ON "
-                        "d.night = n.id" + where);
+  Statement rows(file_,
+                 "SELECT n.date, d.name, d.count FROM night n JOIN download d ON "
+                 "d.night = n.id" +
+                     where);
   rows.bind(1, from).bind(2, windows.front()->to);
   if (!sumInMemory(rows, windows, offer)) {
     // Too many names to hold: SQLite groups them, on the disk if it must.

@@ -76,8 +76,7 @@ void Ledger::settle() {
                                               stood ? loaded_.pendingLogs : loaded_.logs);
 }
 
-void Ledger::record(const std::vector<LogMark>& logs,
-                    const std::optional<std::string>& stoodRun) {
+void Ledger::record(const std::vector<LogMark>& logs, const std::optional<std::string>& stoodRun) {
   PositionFile::Contents contents;
   contents.logs = logs;
   contents.stoodRun = stoodRun;

@@ -189,7 +189,8 @@ std::string PositionFile::format(const Contents& contents) {
 }
 
 const std::uint64_t PositionFile::kMostBytes = kMostLines * kLongestLine * 2 + kPendingRunLine +
-                                               kStoodRunLine + kPendingOutputLines + kByteOrderMark.size() + 1;
+                                               kStoodRunLine + kPendingOutputLines +
+                                               kByteOrderMark.size() + 1;
 
 PositionFile::Contents PositionFile::parse(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());

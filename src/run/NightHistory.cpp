@@ -44,8 +44,8 @@ void NightHistory::begin(const ClockReading& reading) {
   const std::string inForce = positionsText(ledger_.positions().settled());
   HistoryNights nights(*file_);
   for (const HistoryNights::Pending& night : nights.pending()) {
-    const bool stood = standing ? !standing->empty() && night.run == *standing
-                                : night.positions == inForce;
+    const bool stood =
+        standing ? !standing->empty() && night.run == *standing : night.positions == inForce;
     if (stood) {
       nights.confirm(night.run);
     } else {

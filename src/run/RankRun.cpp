@@ -14,8 +14,8 @@ int RankRun::run(const RankRequest& request, CommandLine::Format format) {
       return 0;
     }
     const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
-    const Rankings rankings = BoardHistory::rank(file.get(), request, RankingQuery::Nights::Standing,
-                                                 0, BoardHistory::standingRun(files_));
+    const Rankings rankings = BoardHistory::rank(
+        file.get(), request, RankingQuery::Nights::Standing, 0, BoardHistory::standingRun(files_));
     switch (format) {
       case CommandLine::Format::Text:
         out_ << RankingText::table(rankings);

@@ -76,9 +76,7 @@ class HistoryRunTest : public ::testing::Test {
   }
   // The downloads of the nights that stand (confirmed, or pending from the run
   // that QUILLBAY.POS names), by name, read with SQLite itself.
-  Counts history() const {
-    return history("n.state = 'done' OR n.run = " + stoodRun());
-  }
+  Counts history() const { return history("n.state = 'done' OR n.run = " + stoodRun()); }
   Counts history(const std::string& where) const {
     Counts counts;
     sqlite3* db = nullptr;

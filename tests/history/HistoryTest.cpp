@@ -149,8 +149,8 @@ TEST_F(HistoryTest, APendingNightCountsForItsOwnRunAndTheRunThatStoodUntilItIsSe
   EXPECT_EQ(rank({7, std::nullopt}, 10).lastNight, "2027-01-03");
   EXPECT_EQ(rank({std::nullopt}, 10, RankingQuery::Nights::WithPending).windows[0].downloads, 5u);
   for (const auto& [standing, downloads, last] :
-       {std::tuple{r1, 5u, "2027-01-04"}, std::tuple{std::string("00000000000000b2"), 1u,
-                                                    "2027-01-03"}}) {
+       {std::tuple{r1, 5u, "2027-01-04"},
+        std::tuple{std::string("00000000000000b2"), 1u, "2027-01-03"}}) {
     auto file = HistoryFile::openForReading(path());
     const Rankings r = RankingQuery(*file, Exclusions(), RankingQuery::Nights::Standing, standing)
                            .rank({7, std::nullopt}, 10, 2);
