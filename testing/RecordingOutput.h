@@ -35,6 +35,8 @@ class RecordingOutput final : public LedgerOutput {
   void settle(std::string_view stoodRun) override {
     calls.push_back("settle " + std::string(stoodRun));
   }
+  // Its rows wait for QUILLBAY.POS to name their run.
+  bool awaitsStoodRun() const override { return true; }
   void finish(bool stood) override { calls.push_back(stood ? "finish stood" : "finish thrown"); }
 
   std::vector<std::string> calls;

@@ -14,13 +14,10 @@ std::vector<HistoryNights::Pending> HistoryNights::pending() {
 
 void HistoryNights::confirm(std::string_view run) {
   Statement done(file_, "UPDATE night SET state = 'done' WHERE run = ?1 AND state = 'pending'");
-  file_.begin();
   done.bind(1, run).run();
-  file_.commit();
 }
 
 void HistoryNights::discard(std::string_view run) {
-  file_.begin();
   Statement totals(file_,
                    "UPDATE total SET count = count - (SELECT sum(d.count) FROM download d "
                    "JOIN night n ON n.id = d.night WHERE n.run = ?1 AND n.state = 'pending' "
@@ -34,24 +31,17 @@ void HistoryNights::discard(std::string_view run) {
   Statement nights(file_, "DELETE FROM night WHERE run = ?1 AND state = 'pending'");
   nights.bind(1, run).run();
   file_.exec("DELETE FROM total WHERE count <= 0");
-  file_.commit();
 }
 
-bool HistoryNights::holdsNights() {
-  Statement any(file_, "SELECT EXISTS (SELECT 1 FROM night WHERE state = 'done')");
-  any.step();
-  const bool holds = any.integer(0) != 0;
-  any.reset();
-  return holds;
-}
-
-std::optional<std::string> HistoryNights::lastPositions() {
+std::optional<HistoryNights::Last> HistoryNights::lastNight() {
   Statement last(file_,
-                 "SELECT positions FROM night WHERE state = 'done' ORDER BY id DESC LIMIT 1");
+                 "SELECT positions, state = 'pending' FROM night WHERE state = 'done' OR "
+                 "instr(positions, '\r\npending run=') > 0 OR positions LIKE 'pending run=%' "
+                 "ORDER BY id DESC LIMIT 1");
   if (!last.step()) return std::nullopt;
-  std::string positions(last.text(0));
+  Last night{std::string(last.text(0)), last.integer(1) != 0};
   last.reset();
-  return positions;
+  return night;
 }
 
 }  // namespace quillbay

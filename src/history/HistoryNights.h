@@ -1,6 +1,7 @@
 // HistoryNights settles the nights of the history against the commit of the
 // run's outputs: a pending night stands once the outputs of its run stand, and
-// is taken out, with its downloads, when they never got in place. It also
+// is taken out, with its downloads, when they never got in place. Each change
+// is made in the transaction that the caller holds. It also
 // gives the positions that the last night left, which stand for a missing
 // QUILLBAY.POS.
 #pragma once
@@ -32,11 +33,16 @@ class HistoryNights {
   void confirm(std::string_view run);
   // The night of run never stood: it and its downloads are taken out.
   void discard(std::string_view run);
-  // Whether the history holds a night that stands.
-  bool holdsNights();
-  // QUILLBAY.POS's text as the last night that stands left it; nothing when
-  // there is no such night.
-  std::optional<std::string> lastPositions();
+  // The positions recorded with the last night whose positions can stand:
+  // one confirmed, or one pending whose positions hold the pending lines of
+  // its run (by which it is told whether its work stood).
+  struct Last {
+    std::string positions;  // QUILLBAY.POS's text
+    bool pending = false;
+    bool operator==(const Last&) const = default;
+  };
+  // Nothing when there is no such night.
+  std::optional<Last> lastNight();
 
  private:
   HistoryFile& file_;

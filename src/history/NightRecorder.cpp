@@ -13,7 +13,6 @@ NightRecorder::NightRecorder(HistoryFile& file)
                    "ON CONFLICT DO UPDATE SET count = count + excluded.count") {}
 
 void NightRecorder::begin(const NightStamp& stamp) {
-  file_.begin();
   Statement any(file_, "SELECT EXISTS (SELECT 1 FROM night)");
   any.step();
   const bool past = any.integer(0) == 0;

@@ -2,9 +2,9 @@
 // night's local date and time, the run's identity, every download counted by
 // name (folded to upper case) and log, and the positions the night leaves. The
 // night goes in as pending, in one transaction that finish() commits before the
-// run puts its outputs in place; HistoryNights::confirm or discard settles it
-// once the commit of the run's outputs is known. The first night of a history
-// is the board's past: whatever the logs held before.
+// run puts its outputs in place; it stands once QUILLBAY.POS names its run, and
+// the next run settles it in its own night's transaction (HistoryNights). The
+// first night of a history is the board's past: whatever the logs held before.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ class NightRecorder {
   NightRecorder(const NightRecorder&) = delete;
   NightRecorder& operator=(const NightRecorder&) = delete;
 
-  // Starts the night's transaction.
+  // Starts the night, in the transaction that the caller began and that
+  // finish() commits.
   void begin(const NightStamp& stamp);
   // The log whose downloads follow, as the system names it ("ACTIVITY.001").
   void setLog(std::string_view log);

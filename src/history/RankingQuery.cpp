@@ -1,6 +1,7 @@
 #include "history/RankingQuery.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "history/CivilDate.h"
 #include "history/Statement.h"
@@ -9,9 +10,9 @@ namespace quillbay {
 
 namespace {
 
-// The nights that count, as an SQL condition on the table night.
-constexpr std::string_view kStanding = "state = 'done'";
-constexpr std::string_view kWithPending = "state IN ('done', 'pending')";
+bool isRun(std::string_view run) {
+  return run.size() == 16 && run.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
 struct Candidate {
   std::uint64_t downloads;
@@ -57,18 +58,34 @@ class TopNames {
 
 }  // namespace
 
+RankingQuery::RankingQuery(HistoryFile& file, const Exclusions& exclusions, Nights nights,
+                           std::string_view standingRun, std::size_t namesInMemory)
+    : file_(file),
+      exclusions_(exclusions),
+      nights_(nights),
+      standingRun_(isRun(standingRun) ? standingRun : std::string_view()),
+      namesInMemory_(namesInMemory) {}
+
+std::string RankingQuery::counted(std::string_view prefix) const {
+  const std::string state = std::string(prefix) + "state";
+  if (nights_ == Nights::WithPending) return "(" + state + " IN ('done', 'pending'))";
+  if (standingRun_.empty()) return "(" + state + " = 'done')";
+  // The identity is checked to be hexadecimal digits alone.
+  return "(" + state + " = 'done' OR (" + state + " = 'pending' AND " + std::string(prefix) +
+         "run = '" + standingRun_ + "'))";
+}
+
 Rankings RankingQuery::rank(const std::vector<std::optional<int>>& windows, std::size_t top,
                             int chartDays) {
-  const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
   Rankings rankings;
   std::string first;
   {
     // Each end alone, so that each is one look in the index of state and date.
-    Statement earliest(file_, "SELECT min(date) FROM night WHERE " + counted);
+    Statement earliest(file_, "SELECT min(date) FROM night WHERE " + counted(""));
     earliest.step();
     first = earliest.text(0);
     earliest.reset();
-    Statement latest(file_, "SELECT max(date) FROM night WHERE " + counted);
+    Statement latest(file_, "SELECT max(date) FROM night WHERE " + counted(""));
     latest.step();
     rankings.lastNight = latest.text(0);
     latest.reset();
@@ -98,7 +115,6 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
   // One pass over the nights of the widest window gives every window its
   // sums; the board's past counts for all time alone. ?1 is the widest
   // window's first date, ?2 the last night's, ?3 on each window's first.
-  const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
   std::string from = windows.front()->from;
   std::string nights = "SELECT ";
   std::string sums;
@@ -108,11 +124,8 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
     nights += (i > 0 ? ", " : "") + ("count(*) FILTER (WHERE date >= " + at + ")");
     sums += ", sum(CASE WHEN n.date >= " + at + " THEN d.count ELSE 0 END)";
   }
-  const std::string where = " WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND n." + counted;
+  const std::string where = " WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND " + counted("n.");
   nights += " FROM night n" + where;
-  const std::string names = "SELECT d.name" + sums +
-                            " FROM night n JOIN download d ON d.night = n.id" + where +
-                            " GROUP BY d.name";
   const auto bind = [&](Statement& statement) {
     statement.bind(1, from).bind(2, windows.front()->to);
     for (std::size_t i = 0; i < windows.size(); ++i)
@@ -126,27 +139,69 @@ void RankingQuery::fillDays(const std::vector<RankWindow*>& windows, std::size_t
     windows[i]->nights = static_cast<std::uint64_t>(countNights.integer(static_cast<int>(i)));
   countNights.reset();
 
-  Statement rows(file_, names);
-  bind(rows);
+  // Each name's sums, a window each, give the windows' figures and top names.
   std::vector<TopNames> best(windows.size(), TopNames(top));
-  while (rows.step()) {
-    const std::string_view name = rows.text(0);
-    if (!exclusions_.empty() && exclusions_.excludes(name)) continue;
+  const auto offer = [&](std::string_view name, const std::int64_t* counts) {
+    if (!exclusions_.empty() && exclusions_.excludes(name)) return;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-      // The sums follow the name.
-      const std::int64_t downloads = rows.integer(static_cast<int>(i + 1));
-      if (downloads <= 0) continue;
-      windows[i]->downloads += static_cast<std::uint64_t>(downloads);
+      if (counts[i] <= 0) continue;
+      windows[i]->downloads += static_cast<std::uint64_t>(counts[i]);
       ++windows[i]->distinct;
-      best[i].offer(static_cast<std::uint64_t>(downloads), name);
+      best[i].offer(static_cast<std::uint64_t>(counts[i]), name);
+    }
+  };
+  Statement rows(file_,
+                 "SELECT n.date, d.name, d.count FROM night n JOIN download d ON "
+                 "d.night = n.id" +
+                     where);
+  rows.bind(1, from).bind(2, windows.front()->to);
+  if (!sumInMemory(rows, windows, offer)) {
+    // Too many names to hold: SQLite groups them, on the disk if it must.
+    Statement grouped(file_, "SELECT d.name" + sums +
+                                 " FROM night n JOIN download d ON d.night = n.id" + where +
+                                 " GROUP BY d.name");
+    bind(grouped);
+    std::vector<std::int64_t> row(windows.size());
+    while (grouped.step()) {
+      // The sums follow the name.
+      for (std::size_t i = 0; i < windows.size(); ++i)
+        row[i] = grouped.integer(static_cast<int>(i + 1));
+      offer(grouped.text(0), row.data());
     }
   }
   for (std::size_t i = 0; i < windows.size(); ++i) windows[i]->top = best[i].ranked();
 }
 
+bool RankingQuery::sumInMemory(
+    Statement& rows, const std::vector<RankWindow*>& windows,
+    const std::function<void(std::string_view, const std::int64_t*)>& offer) {
+  const std::size_t width = windows.size();
+  std::unordered_map<std::string, std::size_t> slots;  // a name's first sum in sums
+  std::vector<std::int64_t> sums;
+  std::string name;
+  while (rows.step()) {
+    name.assign(rows.text(1));
+    auto found = slots.find(name);
+    if (found == slots.end()) {
+      if (slots.size() == namesInMemory_) {
+        rows.reset();
+        return false;
+      }
+      found = slots.emplace(name, sums.size()).first;
+      sums.resize(sums.size() + width, 0);
+    }
+    const std::string_view date = rows.text(0);
+    const std::int64_t count = rows.integer(2);
+    for (std::size_t i = 0; i < width; ++i) {
+      if (date >= windows[i]->from) sums[found->second + i] += count;
+    }
+  }
+  for (const auto& [named, slot] : slots) offer(named, &sums[slot]);
+  return true;
+}
+
 void RankingQuery::fillAllTime(RankWindow& window, std::size_t top) {
-  const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
-  Statement countNights(file_, "SELECT count(*) FROM night WHERE " + counted);
+  Statement countNights(file_, "SELECT count(*) FROM night WHERE " + counted(""));
   countNights.step();
   window.nights = static_cast<std::uint64_t>(countNights.integer(0));
   countNights.reset();
@@ -156,8 +211,8 @@ void RankingQuery::fillAllTime(RankWindow& window, std::size_t top) {
                  nights_ == Nights::WithPending
                      ? "SELECT name, count FROM total"
                      : "SELECT t.name, t.count - coalesce((SELECT sum(d.count) FROM download d "
-                       "WHERE d.night IN (SELECT id FROM night WHERE state = 'pending') AND "
-                       "d.name = t.name), 0) FROM total t");
+                       "WHERE d.night IN (SELECT id FROM night WHERE NOT " +
+                           counted("") + ") AND d.name = t.name), 0) FROM total t");
   TopNames best(top);
   while (rows.step()) {
     const std::int64_t downloads = rows.integer(1);
@@ -172,7 +227,6 @@ void RankingQuery::fillAllTime(RankWindow& window, std::size_t top) {
 }
 
 std::vector<DayDownloads> RankingQuery::chart(const std::string& lastNight, int days) {
-  const std::string counted(nights_ == Nights::Standing ? kStanding : kWithPending);
   const CivilDate last = *CivilDate::parse(lastNight);
   std::vector<DayDownloads> chart;
   for (int i = days - 1; i >= 0; --i) chart.push_back({last.plusDays(-i).text(), 0, 0});
@@ -182,31 +236,26 @@ std::vector<DayDownloads> RankingQuery::chart(const std::string& lastNight, int 
                          [](const DayDownloads& day, std::string_view d) { return day.date < d; });
     return found != chart.end() && found->date == date ? &*found : nullptr;
   };
+  // A row per night: its downloads are summed in its own rows of the
+  // download table (in their key's order), and the nights of a day here, so
+  // that no grouping sorts them.
   Statement nights(file_,
-                   "SELECT date, count(*) FROM night WHERE past = 0 AND date BETWEEN ?1 "
-                   "AND ?2 AND " +
-                       counted + " GROUP BY date");
+                   "SELECT n.date, (SELECT sum(d.count) FROM download d WHERE d.night = n.id) "
+                   "FROM night n WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND " +
+                       counted("n."));
   nights.bind(1, chart.front().date).bind(2, chart.back().date);
   while (nights.step()) {
-    if (DayDownloads* day = dayOf(nights.text(0)))
-      day->nights = static_cast<std::uint64_t>(nights.integer(1));
+    DayDownloads* day = dayOf(nights.text(0));
+    if (day == nullptr) continue;
+    ++day->nights;
+    if (exclusions_.empty()) day->downloads += static_cast<std::uint64_t>(nights.integer(1));
   }
-  if (exclusions_.empty()) {
-    Statement sums(file_,
-                   "SELECT n.date, sum(d.count) FROM night n JOIN download d ON d.night = n.id "
-                   "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 AND n." +
-                       counted + " GROUP BY n.date");
-    sums.bind(1, chart.front().date).bind(2, chart.back().date);
-    while (sums.step()) {
-      if (DayDownloads* day = dayOf(sums.text(0)))
-        day->downloads = static_cast<std::uint64_t>(sums.integer(1));
-    }
-  } else {
+  if (!exclusions_.empty()) {
     Statement rows(file_,
                    "SELECT n.date, d.name, d.count FROM night n JOIN download d ON d.night = n.id "
                    "WHERE n.past = 0 AND n.date BETWEEN ?1 AND ?2 "
-                   "AND n." +
-                       counted);
+                   "AND " +
+                       counted("n."));
     rows.bind(1, chart.front().date).bind(2, chart.back().date);
     while (rows.step()) {
       if (exclusions_.excludes(rows.text(1))) continue;

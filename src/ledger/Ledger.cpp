@@ -39,10 +39,16 @@ void Ledger::open(Use use, const std::function<bool()>& historyHolds) {
   if (contents) loaded_ = std::move(*contents);
 }
 
-void Ledger::takePositions(std::string_view text) {
+void Ledger::takePositions(std::string_view text, bool pending) {
   PositionFile::Contents contents = PositionFile::parse(text);
   loaded_ = PositionFile::Contents();
-  loaded_.logs = std::move(contents.logs);
+  if (pending && contents.pending()) {
+    loaded_ = std::move(contents);
+  } else {
+    loaded_.logs = std::move(contents.pending() ? contents.pendingLogs : contents.logs);
+  }
+  // No run is known to have stood but the one the pending lines may prove.
+  loaded_.stoodRun = std::string();
 }
 
 void Ledger::add(LedgerOutput& output) { outputs_.push_back(&output); }
@@ -56,6 +62,13 @@ void Ledger::settle() {
       if (output->key() == first.key) stood = output->stands(first.mark);
     }
   }
+  if (stood && loaded_.pendingKeep) {
+    standingRun_ = loaded_.pendingRun;
+  } else if (found_ || loaded_.stoodRun) {
+    standingRun_ = loaded_.stoodRun;
+  } else {
+    standingRun_ = std::string();
+  }
   if (use_ == Use::Run) {
     for (LedgerOutput* output : outputs_) output->settle(stood ? loaded_.pendingRun : "");
   }
@@ -63,9 +76,10 @@ void Ledger::settle() {
                                               stood ? loaded_.pendingLogs : loaded_.logs);
 }
 
-void Ledger::record(const std::vector<LogMark>& logs) {
+void Ledger::record(const std::vector<LogMark>& logs, const std::optional<std::string>& stoodRun) {
   PositionFile::Contents contents;
   contents.logs = logs;
+  contents.stoodRun = stoodRun;
   PositionFile::write(files_, contents);
 }
 
@@ -93,7 +107,11 @@ std::vector<std::string> Ledger::commit() {
   }
   if (incremental()) {
     try {
-      record(positions_->recorded());
+      // The run is named as the one that stood when an output waits for it.
+      bool named = false;
+      for (const LedgerOutput* output : stood) named = named || output->awaitsStoodRun();
+      record(positions_->recorded(),
+             named ? std::optional<std::string>(commitLines_.pendingRun) : standingRun_);
     } catch (const Failure& failure) {
       warnings.push_back(failed(failure) +
                          "; the next incremental run takes the positions from its pending lines");
@@ -103,12 +121,17 @@ std::vector<std::string> Ledger::commit() {
   return warnings;
 }
 
-PositionFile::Contents Ledger::prepare() {
+const PositionFile::Contents& Ledger::prepare() {
   const std::string run = newRunIdentity();
-  PositionFile::Contents pending;
+  PositionFile::Contents& pending = commitLines_;
+  pending = PositionFile::Contents();
   if (incremental()) {
     pending.logs = positions_->settled();
+    pending.stoodRun = standingRun_;
     pending.pendingRun = run;
+    for (const LedgerOutput* output : outputs_) {
+      pending.pendingKeep = pending.pendingKeep || output->awaitsStoodRun();
+    }
     pending.pendingLogs = positions_->recorded();
   }
   for (LedgerOutput* output : outputs_) {
@@ -128,7 +151,7 @@ void Ledger::putFirst(const PositionFile::Contents& pending) {
     // place, and the next run settles them so.
     if (incremental()) {
       try {
-        record(pending.logs);
+        record(pending.logs, standingRun_);
       } catch (const Failure&) {
       }
     }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,11 @@ class Ledger {
   bool foundPositions() const { return found_; }
   // For a QUILLBAY.POS that is missing, before settle(): the positions of text,
   // QUILLBAY.POS's text as the board's history recorded it with its last
-  // night. Raises as PositionFile::parse does.
-  void takePositions(std::string_view text);
+  // night (the pending lines of its run, when it has them). For a night still
+  // pending, settle() decides by those lines whether the night's work stood,
+  // as for a killed run; a night that stands gives its new positions. Raises
+  // as PositionFile::parse does.
+  void takePositions(std::string_view text, bool pending);
   bool incremental() const { return incremental_; }
   // The board's directory, for the outputs that tell their marks by it.
   BoardDirectory& board() { return board_; }
@@ -64,9 +68,17 @@ class Ledger {
   // begins from. Reads the first output recorded. Does nothing for a plain run;
   // a ledger opened to look settles nothing in its outputs.
   void settle();
+  // From settle() on, the identity of the last run that kept an output
+  // waiting for it (LedgerOutput::awaitsStoodRun) and whose work stood: a
+  // killed run whose work stood, or the one QUILLBAY.POS names. Empty when
+  // none did or QUILLBAY.POS is missing; nothing when QUILLBAY.POS was written
+  // by an earlier version, which did not keep it.
+  const std::optional<std::string>& standingRun() const { return standingRun_; }
   // The positions of an incremental run, from settle() on.
   LogPositions& positions() { return *positions_; }
 
+  // During the commit, the marks of the outputs prepared so far, in order.
+  const std::vector<OutputMark>& prepared() const { return commitLines_.pendingOutputs; }
   // The commit (LedgerOutput gives its steps). Raises when the first output
   // did not get in place: nothing of the run then stands. Returns a warning,
   // not prefixed, for each later step that failed once it stood.
@@ -79,11 +91,11 @@ class Ledger {
   bool settledKilledRun() const { return loaded_.pending(); }
 
  private:
-  // Replaces QUILLBAY.POS with the positions alone.
-  void record(const std::vector<LogMark>& logs);
+  // Replaces QUILLBAY.POS with the positions alone and the run that stood.
+  void record(const std::vector<LogMark>& logs, const std::optional<std::string>& stoodRun);
   // Steps 1 and 2 of the commit: every output prepared, and for an incremental
   // run QUILLBAY.POS with the pending lines; returns what it holds.
-  PositionFile::Contents prepare();
+  const PositionFile::Contents& prepare();
   // Step 3 for the first output, the moment the run's work stands; raises when
   // it did not get in place, with QUILLBAY.POS back as it was.
   void putFirst(const PositionFile::Contents& pending);
@@ -98,6 +110,8 @@ class Ledger {
   PositionFile::Contents loaded_;
   std::vector<LedgerOutput*> outputs_;
   std::unique_ptr<LogPositions> positions_;
+  std::optional<std::string> standingRun_;
+  PositionFile::Contents commitLines_;  // QUILLBAY.POS while the outputs go in place
 };
 
 }  // namespace quillbay

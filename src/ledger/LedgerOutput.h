@@ -62,6 +62,11 @@ class LedgerOutput {
   // (empty when none), whose pending state is to be kept; every other pending
   // state is to be thrown away.
   virtual void settle(std::string_view stoodRun) = 0;
+  // Whether what prepare() made waits for QUILLBAY.POS to name the run as the
+  // last whose outputs stood (rows marked with the run, which stand from
+  // then on). A run with such an output is named so once its work stands; a
+  // run without one leaves the run named before.
+  virtual bool awaitsStoodRun() const { return false; }
   // The end of this run's commit for this output: what prepare() made is kept
   // (stood) or thrown away. Never raises; a commit that failed, and a run that
   // failed or was stopped before its commit, end in finish(false).

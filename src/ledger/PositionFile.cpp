@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kPending = "pending ";
 constexpr std::string_view kPendingRun = "pending run=";
+constexpr std::string_view kStoodRun = "stood run=";
+constexpr std::string_view kNoRun = "none";
+constexpr std::string_view kKeep = " keep";
 constexpr std::string_view kPredecessor = "predecessor ";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kCtrlZ = 26;
@@ -30,7 +33,8 @@ constexpr std::uint64_t kLongestLine =
 constexpr std::size_t kMostOutputs = 8;
 constexpr std::size_t kLongestKey = 16;
 constexpr std::size_t kLongestMark = 200;
-constexpr std::uint64_t kPendingRunLine = 12 + 16 + 2;
+constexpr std::uint64_t kPendingRunLine = 12 + 16 + 5 + 2;
+constexpr std::uint64_t kStoodRunLine = 10 + 16 + 2;
 constexpr std::uint64_t kPendingOutputLines =
     kMostOutputs * (8 + kLongestKey + 1 + kLongestMark + 2);
 constexpr std::string_view kAfresh =
@@ -165,7 +169,14 @@ DosName fileName(FileSystem& files, std::string_view verb) {
 std::string PositionFile::format(const Contents& contents) {
   std::string text;
   for (const LogMark& mark : contents.logs) text += line(mark) + "\r\n";
-  if (!contents.pendingRun.empty()) text += std::string(kPendingRun) + contents.pendingRun + "\r\n";
+  if (contents.stoodRun) {
+    text += std::string(kStoodRun) +
+            (contents.stoodRun->empty() ? std::string(kNoRun) : *contents.stoodRun) + "\r\n";
+  }
+  if (!contents.pendingRun.empty()) {
+    text += std::string(kPendingRun) + contents.pendingRun +
+            (contents.pendingKeep ? std::string(kKeep) : std::string()) + "\r\n";
+  }
   {
     for (const OutputMark& output : contents.pendingOutputs) {
       text += std::string(kPending) + output.key + " " + output.mark + "\r\n";
@@ -178,7 +189,8 @@ std::string PositionFile::format(const Contents& contents) {
 }
 
 const std::uint64_t PositionFile::kMostBytes = kMostLines * kLongestLine * 2 + kPendingRunLine +
-                                               kPendingOutputLines + kByteOrderMark.size() + 1;
+                                               kStoodRunLine + kPendingOutputLines +
+                                               kByteOrderMark.size() + 1;
 
 PositionFile::Contents PositionFile::parse(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -194,11 +206,20 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
     std::string_view current = text.substr(0, end);
     text.remove_prefix(end + 2);
     const std::size_t key = outputKey(current);
-    if (current.starts_with(kPendingRun)) {
+    if (current.starts_with(kStoodRun)) {
+      if (contents.stoodRun || contents.pending() || !contents.pendingRun.empty()) {
+        damage.fail("a stood run after the pending lines or twice");
+      }
+      const std::string_view run = current.substr(kStoodRun.size());
+      if (run != kNoRun) hexNumber(run, damage);
+      contents.stoodRun = std::string(run == kNoRun ? std::string_view() : run);
+    } else if (current.starts_with(kPendingRun)) {
       if (!contents.pendingRun.empty() || contents.pending()) {
         damage.fail("a run's identity after other pending lines");
       }
-      const std::string_view run = current.substr(kPendingRun.size());
+      std::string_view run = current.substr(kPendingRun.size());
+      contents.pendingKeep = run.ends_with(kKeep);
+      if (contents.pendingKeep) run.remove_suffix(kKeep.size());
       hexNumber(run, damage);
       contents.pendingRun.assign(run);
     } else if (key != 0) {
@@ -218,7 +239,7 @@ PositionFile::Contents PositionFile::parse(std::string_view text) {
       if (!seenPending.insert(place(mark)).second) damage.fail("a log named twice");
       contents.pendingLogs.push_back(std::move(mark));
     } else {
-      if (contents.pending() || !contents.pendingRun.empty()) {
+      if (contents.pending() || !contents.pendingRun.empty() || contents.stoodRun) {
         damage.fail("a log after the pending lines");
       }
       LogMark mark = logMark(current, damage);

@@ -45,11 +45,17 @@ class PositionFile {
 
   struct Contents {
     std::vector<LogMark> logs;
+    // The identity of the last run whose outputs were put in place: empty when
+    // none was yet; nothing in a file that an earlier version wrote.
+    std::optional<std::string> stoodRun;
     // Set while a run puts its outputs in place: the run's identity (16
     // hexadecimal digits; empty in a file that an earlier version wrote), the
     // outputs' marks in the order they are put in place, and the lines that
     // count once the first of them stands.
     std::string pendingRun;
+    // Whether the pending run's identity becomes the stood run once its
+    // outputs stand (a run with an output that waits for it).
+    bool pendingKeep = false;
     std::vector<OutputMark> pendingOutputs;
     std::vector<LogMark> pendingLogs;
     bool pending() const { return !pendingOutputs.empty(); }
@@ -58,7 +64,9 @@ class PositionFile {
 
   // The file's text: "ACTIVITY.001 length=N head=H tail=T device=D inode=I" CR
   // LF per log (without the identity when it is not known), the same after
-  // "predecessor " for a predecessor, then, when pending, "pending run=R", a
+  // "predecessor " for a predecessor, then "stood run=R" ("stood run=none"
+  // before any run stood) when known, then, when pending, "pending run=R" (followed by " keep" when
+  // pendingKeep), a
   // "pending <key> <mark>" line per output ("pending report bytes=N
   // fingerprint=F replaced=D-I") and a "pending " line per log. Fingerprints
   // in 16 hexadecimal digits.

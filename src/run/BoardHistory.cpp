@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "host/Failure.h"
+#include "ledger/PositionFile.h"
 #include "textio/NameRules.h"
 
 namespace quillbay {
@@ -14,8 +16,18 @@ std::string BoardHistory::path(FileSystem& files) {
       .string();
 }
 
+std::string BoardHistory::standingRun(FileSystem& files) {
+  try {
+    const std::optional<PositionFile::Contents> contents = PositionFile::read(files);
+    return contents && contents->stoodRun ? *contents->stoodRun : std::string();
+  } catch (const Failure&) {
+    return std::string();
+  }
+}
+
 Rankings BoardHistory::rank(HistoryFile* file, const RankRequest& request,
-                            RankingQuery::Nights nights, int chartDays) {
+                            RankingQuery::Nights nights, int chartDays,
+                            std::string_view standingRun) {
   if (file == nullptr) {
     Rankings empty;
     for (const std::optional<int>& days : request.windows) {
@@ -25,7 +37,7 @@ Rankings BoardHistory::rank(HistoryFile* file, const RankRequest& request,
     }
     return empty;
   }
-  return RankingQuery(*file, request.exclusions, nights)
+  return RankingQuery(*file, request.exclusions, nights, standingRun)
       .rank(request.windows, request.top, chartDays);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/Exclusions.h"
@@ -30,9 +31,14 @@ class BoardHistory {
   // entry that matches it (or would make it). Raises as the name rules and the
   // host do for a directory that cannot be reached.
   static std::string path(FileSystem& files);
-  // The rankings of request from file (null: the history is not there).
+  // The run that QUILLBAY.POS of the current directory names as the last
+  // whose outputs stood; empty when it names none, is missing or cannot be
+  // read. Reads, and never writes or locks.
+  static std::string standingRun(FileSystem& files);
+  // The rankings of request from file (null: the history is not there);
+  // standingRun as RankingQuery takes it.
   static Rankings rank(HistoryFile* file, const RankRequest& request, RankingQuery::Nights nights,
-                       int chartDays = 0);
+                       int chartDays = 0, std::string_view standingRun = {});
 };
 
 }  // namespace quillbay

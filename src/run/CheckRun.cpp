@@ -97,10 +97,10 @@ void CheckRun::openHistory() {
     tell(named + ", not there yet: a run would create it");
     return;
   }
-  const std::optional<std::string> last = HistoryNights(*file).lastPositions();
+  const std::optional<HistoryNights::Last> last = HistoryNights(*file).lastNight();
   tell(named + ", readable, " + (last ? "a run would add its night" : "no night yet"));
   if (!ledger_.foundPositions() && last) {
-    ledger_.takePositions(*last);
+    ledger_.takePositions(last->positions, last->pending);
     warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
   }
 }

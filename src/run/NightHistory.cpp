@@ -23,7 +23,7 @@ std::string positionsText(const std::vector<LogMark>& logs) {
 bool NightHistory::holdsNights(FileSystem& files) {
   try {
     const auto file = HistoryFile::openForReading(BoardHistory::path(files));
-    return file != nullptr && HistoryNights(*file).holdsNights();
+    return file != nullptr && HistoryNights(*file).lastNight().has_value();
   } catch (const std::exception&) {
     return false;
   }
@@ -34,23 +34,24 @@ void NightHistory::open() {
   night_ = std::make_unique<NightRecorder>(*file_);
 }
 
-std::optional<std::string> NightHistory::lastPositions() {
-  return HistoryNights(*file_).lastPositions();
+std::optional<HistoryNights::Last> NightHistory::lastNight() {
+  return HistoryNights(*file_).lastNight();
 }
 
-void NightHistory::resolve() {
+void NightHistory::begin(const ClockReading& reading) {
+  file_->begin();
+  const std::optional<std::string>& standing = ledger_.standingRun();
   const std::string inForce = positionsText(ledger_.positions().settled());
   HistoryNights nights(*file_);
   for (const HistoryNights::Pending& night : nights.pending()) {
-    if ((!stoodRun_.empty() && night.run == stoodRun_) || night.positions == inForce) {
+    const bool stood =
+        standing ? !standing->empty() && night.run == *standing : night.positions == inForce;
+    if (stood) {
       nights.confirm(night.run);
     } else {
       nights.discard(night.run);
     }
   }
-}
-
-void NightHistory::begin(const ClockReading& reading) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", reading.hour % 100, reading.minute % 100,
                 reading.second % 100);
@@ -68,7 +69,16 @@ void NightHistory::addName(std::string_view name) {
 
 std::string NightHistory::prepare(std::string_view run) {
   run_.assign(run);
-  const std::int64_t night = night_->finish(run, positionsText(ledger_.positions().recorded()));
+  // The night keeps QUILLBAY.POS's text as the run's pending lines leave it,
+  // the first output's mark among them: should QUILLBAY.POS be lost, the
+  // ledger tells by them whether the night's work stood.
+  PositionFile::Contents lines;
+  lines.logs = ledger_.positions().settled();
+  lines.pendingRun = run;
+  lines.pendingKeep = true;
+  lines.pendingOutputs = ledger_.prepared();
+  lines.pendingLogs = ledger_.positions().recorded();
+  const std::int64_t night = night_->finish(run, PositionFile::format(lines));
   recording_ = false;
   pending_ = true;
   return "night=" + std::to_string(night);
@@ -81,9 +91,13 @@ Rankings NightHistory::rank(const RankRequest& request, int chartDays) {
 void NightHistory::finish(bool stood) {
   // A failure here leaves the night pending, which the next run settles.
   try {
+    // A night that stood stays pending until the next run confirms it.
     if (recording_) night_->abandon();
-    if (pending_ && stood) HistoryNights(*file_).confirm(run_);
-    if (pending_ && !stood) HistoryNights(*file_).discard(run_);
+    if (pending_ && !stood) {
+      file_->begin();
+      HistoryNights(*file_).discard(run_);
+      file_->commit();
+    }
   } catch (const std::exception&) {
   }
   recording_ = false;

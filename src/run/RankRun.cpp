@@ -14,8 +14,8 @@ int RankRun::run(const RankRequest& request, CommandLine::Format format) {
       return 0;
     }
     const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
-    const Rankings rankings =
-        BoardHistory::rank(file.get(), request, RankingQuery::Nights::Standing);
+    const Rankings rankings = BoardHistory::rank(
+        file.get(), request, RankingQuery::Nights::Standing, 0, BoardHistory::standingRun(files_));
     switch (format) {
       case CommandLine::Format::Text:
         out_ << RankingText::table(rankings);
@@ -40,8 +40,9 @@ void RankRun::writeBulletin(const RankRequest& request) {
   // Under the board lock, as an incremental run writes it.
   const auto hold = board_.hold();
   const auto file = HistoryFile::openForReading(BoardHistory::path(files_), &stop_);
-  const Rankings rankings = BoardHistory::rank(file.get(), request, RankingQuery::Nights::Standing,
-                                               BulletinWriter::kChartDays);
+  const Rankings rankings =
+      BoardHistory::rank(file.get(), request, RankingQuery::Nights::Standing,
+                         BulletinWriter::kChartDays, BoardHistory::standingRun(files_));
   BulletinWriter bulletin(files_);
   try {
     bulletin.write(request.bulletin, rankings);

@@ -120,18 +120,15 @@ void RunScript::openReport(const LogWalk& walk) {
   if (history_) addHistory(walk, reportName);
   ledger_.settle();
   if (ledger_.incremental()) positions_ = &ledger_.positions();
-  if (history_) {
-    history_->resolve();
-    history_->begin(report_.headerReading());
-  }
+  if (history_) history_->begin(report_.headerReading());
 }
 
 void RunScript::openHistory() {
   history_->open();
   if (ledger_.foundPositions()) return;
-  const std::optional<std::string> last = history_->lastPositions();
+  const std::optional<HistoryNights::Last> last = history_->lastNight();
   if (!last) return;
-  ledger_.takePositions(*last);
+  ledger_.takePositions(last->positions, last->pending);
   warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
 }
 

@@ -68,8 +68,16 @@ class HistoryRunTest : public ::testing::Test {
       if (word.ends_with(".ZIP") || word.ends_with(".QWK")) ++times[word];
     }
   }
-  // The downloads of the nights that stand, by name, read with SQLite itself.
-  Counts history(const char* where = "n.state = 'done'") const {
+  // The run that QUILLBAY.POS names as the last that stood, as SQL text.
+  std::string stoodRun() const {
+    const std::string positions = file("QUILLBAY.POS");
+    const std::size_t at = positions.find("stood run=");
+    return at == std::string::npos ? "''" : "'" + positions.substr(at + 10, 16) + "'";
+  }
+  // The downloads of the nights that stand (confirmed, or pending from the run
+  // that QUILLBAY.POS names), by name, read with SQLite itself.
+  Counts history() const { return history("n.state = 'done' OR n.run = " + stoodRun()); }
+  Counts history(const std::string& where) const {
     Counts counts;
     sqlite3* db = nullptr;
     const std::string path = (board.path() / "QUILLBAY.HIS").string();
@@ -86,6 +94,38 @@ class HistoryRunTest : public ::testing::Test {
         &counts, nullptr);
     sqlite3_close(db);
     return counts;
+  }
+
+  // The nights that stand.
+  int standingNights() const {
+    return static_cast<int>(
+        rows("SELECT count(*) FROM night WHERE state = 'done' OR run = " + stoodRun()).at(0));
+  }
+  // The first column of each row of sql, as numbers.
+  std::vector<std::int64_t> rows(const std::string& sql) const {
+    std::vector<std::int64_t> values;
+    sqlite3* db = nullptr;
+    const std::string path = (board.path() / "QUILLBAY.HIS").string();
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(
+                  db, sql.c_str(),
+                  [](void* into, int, char** row, char**) {
+                    static_cast<std::vector<std::int64_t>*>(into)->push_back(
+                        row[0] ? std::stoll(row[0]) : 0);
+                    return 0;
+                  },
+                  &values, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return values;
+  }
+  // A run killed as it is about to put its report in place (the second
+  // rename: the first puts QUILLBAY.POS's pending lines in place).
+  ProgramRun killedBeforeItsReport() {
+    return quillbay({"--incremental"},
+                    {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
+                     "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"});
   }
 
   ScratchDir board;
@@ -128,7 +168,7 @@ TEST_F(HistoryRunTest, AKillAtEachStepOfTheCommitKeepsEachDownloadOnceInTheHisto
           {"A1.ZIP", 1}, {"A2.ZIP", 1}, {"B1.ZIP", 2}, {"B2.ZIP", 1}, {"C1.ZIP", 1}};
       EXPECT_EQ(listed, expected);
       EXPECT_EQ(history(), expected);
-      EXPECT_EQ(history("n.state = 'pending'"), Counts{});
+      EXPECT_EQ(history("n.state = 'pending' AND n.run <> " + stoodRun()), Counts{});
       EXPECT_EQ(namesIn(board.path()),
                 (std::set<std::string>{"ACTIVITY.001", "DAILYDL.BBS", "QUILLBAY.DAT",
                                        "QUILLBAY.HIS", "QUILLBAY.POS", "TOPDL.BBS"}));
@@ -136,6 +176,52 @@ TEST_F(HistoryRunTest, AKillAtEachStepOfTheCommitKeepsEachDownloadOnceInTheHisto
     }
   }
   EXPECT_GT(kills, 10);
+}
+
+// A night stands once QUILLBAY.POS names its run: a run killed before its
+// report got in place leaves a night that never counts, even when it listed
+// nothing, and so does one whose QUILLBAY.POS is then lost; one whose report
+// stood is counted when QUILLBAY.POS is lost, and after runs without the
+// history. A QUILLBAY.POS of an earlier
+// version, which names no run, confirms the pending night whose positions it
+// holds.
+TEST_F(HistoryRunTest, ANightStandsOnceQuillbayPosNamesItsRun) {
+  if (!straceMayTrace()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  append({"A.ZIP"});
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(standingNights(), 1);
+  EXPECT_EQ(rows("SELECT count(*) FROM night WHERE state = 'pending'").at(0), 1);
+  // A run without the history leaves the night standing.
+  ASSERT_EQ(quillbay({"--incremental", "--no-history"}).status, 0);
+  EXPECT_EQ(standingNights(), 1);
+  EXPECT_NE(quillbay({"--rank=json"}).out.find("\"nights\":1"), std::string::npos);
+  ASSERT_EQ(killedBeforeItsReport().status, 128 + 9);  // nothing new to list
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(standingNights(), 2);
+  // The next run settled every earlier night: only its own waits.
+  EXPECT_EQ(rows("SELECT count(*) FROM night WHERE state = 'pending'").at(0), 1);
+
+  append({"B.ZIP"});
+  ASSERT_EQ(killedBeforeItsReport().status, 128 + 9);
+  fs::remove(board.path() / "QUILLBAY.POS");
+  const ProgramRun lost = quillbay({"--incremental"});
+  ASSERT_EQ(lost.status, 0) << lost.err;
+  EXPECT_NE(lost.err.find("QUILLBAY.POS is missing"), std::string::npos) << lost.err;
+  Counts listed;
+  count(file("DAILYDL.BBS"), listed);
+  EXPECT_EQ(listed, (Counts{{"B.ZIP", 1}}));
+  EXPECT_EQ(history(), (Counts{{"A.ZIP", 1}, {"B.ZIP", 1}}));
+  EXPECT_EQ(standingNights(), 3);
+
+  // An earlier version's QUILLBAY.POS and pending night: its positions alone.
+  const std::string positions = file("QUILLBAY.POS");
+  const std::string plain = positions.substr(0, positions.find("stood run="));
+  rows("UPDATE night SET positions = '" + plain + "' WHERE state = 'pending'");
+  put("QUILLBAY.POS", plain);
+  append({"C.ZIP"});
+  ASSERT_EQ(quillbay({"--incremental"}).status, 0);
+  EXPECT_EQ(history(), (Counts{{"A.ZIP", 1}, {"B.ZIP", 1}, {"C.ZIP", 1}}));
+  EXPECT_EQ(standingNights(), 4);
 }
 
 // A reader holds the history while a run records its night: the run waits for

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "history/HistoryFile.h"
@@ -28,18 +29,23 @@ class HistoryTest : public ::testing::Test {
               const std::string& run, bool confirm = true) {
     auto file = HistoryFile::openForWriting(path());
     NightRecorder night(*file);
+    file->begin();
     night.begin({date, "23:59:00"});
     night.setLog("ACTIVITY.001");
     for (const std::string& name : names) night.addName(name);
     night.finish(run, "positions of " + run);
-    if (confirm) HistoryNights(*file).confirm(run);
+    if (!confirm) return;
+    file->begin();
+    HistoryNights(*file).confirm(run);
+    file->commit();
   }
 
   Rankings rank(const std::vector<std::optional<int>>& windows, std::size_t top,
                 RankingQuery::Nights nights = RankingQuery::Nights::Standing,
-                const Exclusions& exclusions = Exclusions(), int chart = 0) {
+                const Exclusions& exclusions = Exclusions(), int chart = 0,
+                std::size_t namesInMemory = RankingQuery::kNamesInMemory) {
     auto file = HistoryFile::openForReading(path());
-    return RankingQuery(*file, exclusions, nights).rank(windows, top, chart);
+    return RankingQuery(*file, exclusions, nights, "", namesInMemory).rank(windows, top, chart);
   }
 
   static std::vector<std::string> many(const std::string& name, int n) {
@@ -96,6 +102,29 @@ TEST_F(HistoryTest, WindowsEndWithTheLastNightAndThePastCountsForAllTimeAlone) {
   EXPECT_EQ(shown(all.top), "1 PAST.ZIP 9; 2 A.ZIP 3; 3 B.ZIP 2; ");
 }
 
+TEST_F(HistoryTest, WindowsOfMoreNamesThanTheQueryHoldsRankAlike) {
+  record("2026-12-01", many("PAST.ZIP", 9), "r0");
+  record("2026-12-28", many("A.ZIP", 4) + many("d.zip", 1), "r1");
+  record("2026-12-29", many("B.ZIP", 2) + many("C.ZIP", 3) + many("E.ZIP", 1), "r2");
+  record("2027-01-04", many("a.zip", 2) + many("E.ZIP", 1) + many("F.ZIP", 1), "r3");
+  Exclusions exclusions;
+  exclusions.add("F*");
+  const Rankings held = rank({30, 7}, 3, RankingQuery::Nights::Standing, exclusions);
+  // Each window holds more than two names: SQLite groups them.
+  const Rankings grouped = rank({30, 7}, 3, RankingQuery::Nights::Standing, exclusions, 0, 2);
+  ASSERT_EQ(held.windows.size(), 2u);
+  EXPECT_EQ(shown(held.windows[0].top), "1 A.ZIP 6; 2 C.ZIP 3; 3 B.ZIP 2; ");
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(shown(grouped.windows[i].top), shown(held.windows[i].top));
+    EXPECT_EQ(grouped.windows[i].downloads, held.windows[i].downloads);
+    EXPECT_EQ(grouped.windows[i].distinct, held.windows[i].distinct);
+    EXPECT_EQ(grouped.windows[i].nights, held.windows[i].nights);
+  }
+  EXPECT_EQ(held.windows[0].downloads, 14u);
+  EXPECT_EQ(held.windows[0].distinct, 5u);
+  EXPECT_EQ(held.windows[1].distinct, 4u);
+}
+
 TEST_F(HistoryTest, ExcludedNamesAreNeitherRankedNorCountedButStayInTheHistory) {
   record("2027-01-03", {"X"}, "r0");
   record("2027-01-04", many("MAIL.QWK", 5) + many("GAMES.ZIP", 2) + many("NEWS.TXT", 1), "r1");
@@ -112,27 +141,45 @@ TEST_F(HistoryTest, ExcludedNamesAreNeitherRankedNorCountedButStayInTheHistory) 
   EXPECT_EQ(shown(rank({7}, 10).windows[0].top), "1 MAIL.QWK 5; 2 GAMES.ZIP 2; 3 NEWS.TXT 1; ");
 }
 
-TEST_F(HistoryTest, APendingNightCountsOnlyForItsOwnRunUntilItIsSettled) {
+TEST_F(HistoryTest, APendingNightCountsForItsOwnRunAndTheRunThatStoodUntilItIsSettled) {
+  const std::string r1 = "00000000000000b1";
   record("2027-01-03", {"A.ZIP"}, "r0");
-  record("2027-01-04", many("B.ZIP", 4), "r1", false);
+  record("2027-01-04", many("B.ZIP", 4), r1, false);
   EXPECT_EQ(rank({7, std::nullopt}, 10).windows[1].downloads, 1u);
   EXPECT_EQ(rank({7, std::nullopt}, 10).lastNight, "2027-01-03");
   EXPECT_EQ(rank({std::nullopt}, 10, RankingQuery::Nights::WithPending).windows[0].downloads, 5u);
+  for (const auto& [standing, downloads, last] :
+       {std::tuple{r1, 5u, "2027-01-04"},
+        std::tuple{std::string("00000000000000b2"), 1u, "2027-01-03"}}) {
+    auto file = HistoryFile::openForReading(path());
+    const Rankings r = RankingQuery(*file, Exclusions(), RankingQuery::Nights::Standing, standing)
+                           .rank({7, std::nullopt}, 10, 2);
+    EXPECT_EQ(r.windows[1].downloads, downloads);
+    EXPECT_EQ(r.windows[1].nights, downloads == 5u ? 2u : 1u);
+    EXPECT_EQ(r.windows[0].downloads, downloads - 1);
+    EXPECT_EQ(r.lastNight, last);
+    EXPECT_EQ(r.days.back().downloads, downloads - 1);
+  }
   {
     auto file = HistoryFile::openForWriting(path());
     HistoryNights nights(*file);
-    const std::vector<HistoryNights::Pending> pending{{"r1", "positions of r1"}};
+    const std::vector<HistoryNights::Pending> pending{{r1, "positions of " + r1}};
     EXPECT_EQ(nights.pending(), pending);
-    EXPECT_EQ(nights.lastPositions(), "positions of r0");
-    nights.discard("r1");
+    // A pending night without its run's pending lines gives no positions.
+    EXPECT_EQ(nights.lastNight(), (HistoryNights::Last{"positions of r0", false}));
+    file->begin();
+    nights.discard(r1);
+    file->commit();
     EXPECT_TRUE(nights.pending().empty());
   }
   EXPECT_EQ(rank({std::nullopt}, 10, RankingQuery::Nights::WithPending).windows[0].downloads, 1u);
   record("2027-01-05", many("B.ZIP", 2), "r2", false);
   {
     auto file = HistoryFile::openForWriting(path());
+    file->begin();
     HistoryNights(*file).confirm("r2");
-    EXPECT_EQ(HistoryNights(*file).lastPositions(), "positions of r2");
+    file->commit();
+    EXPECT_EQ(HistoryNights(*file).lastNight(), (HistoryNights::Last{"positions of r2", false}));
   }
   EXPECT_EQ(shown(rank({std::nullopt}, 10).windows[0].top), "1 B.ZIP 2; 2 A.ZIP 1; ");
 }
@@ -142,6 +189,7 @@ TEST_F(HistoryTest, AnAbandonedNightLeavesNothingAndNoFileStaysBesideTheDatabase
   {
     auto file = HistoryFile::openForWriting(path());
     NightRecorder night(*file);
+    file->begin();
     night.begin({"2027-01-04", "01:00:00"});
     night.setLog("ACTIVITY.001");
     night.addName("B.ZIP");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,14 @@ class LedgerTest : public ::testing::Test {
     ledger.add(history);
     ledger.settle();
     settledFrom = ledger.positions().settled();
+    standing = ledger.standingRun();
     return ledger.commit();
   }
 
   MemoryFileSystem files;
   RecordingOutput history{"history"};
   std::vector<LogMark> settledFrom;
+  std::optional<std::string> standing;  // the ledger's standingRun() at the settle
 };
 
 TEST_F(LedgerTest, EachOutputIsPutInPlaceAfterThePendingLinesAndFinishedAfterThePositions) {
@@ -68,11 +71,14 @@ TEST_F(LedgerTest, EachOutputIsPutInPlaceAfterThePendingLinesAndFinishedAfterThe
   EXPECT_EQ(history.calls[2], "put");
   EXPECT_EQ(history.calls[3], "finish stood");
   // While the outputs go in place, QUILLBAY.POS names the run and each mark.
-  EXPECT_TRUE(atPut.starts_with(kEarlier + "pending run=" + run + "\r\npending report bytes=10 "))
+  EXPECT_TRUE(
+      atPut.starts_with(kEarlier + "pending run=" + run + " keep\r\npending report bytes=10 "))
       << atPut;
   EXPECT_NE(atPut.find("\r\npending history run=" + run + "\r\n"), std::string::npos) << atPut;
   EXPECT_EQ(files.file("DAILYDL.BBS"), "new report");
-  EXPECT_EQ(files.file("QUILLBAY.POS"), kEarlier);  // no log was read
+  // No log was read; the run is named as the last that stood.
+  EXPECT_EQ(files.file("QUILLBAY.POS"), kEarlier + "stood run=" + run + "\r\n");
+  EXPECT_EQ(standing, std::nullopt);  // an earlier version's file names no run
 }
 
 TEST_F(LedgerTest, AFailureOfTheFirstOutputLeavesEverythingAsItWas) {
@@ -93,6 +99,7 @@ TEST_F(LedgerTest, ALaterOutputThatFailsKeepsItsEarlierVersionWhileTheRunStands)
                           "put history failed (refused on purpose); the history keeps its "
                           "earlier version"});
   EXPECT_EQ(files.file("DAILYDL.BBS"), "new report");
+  // The history did not stand, so the run is not named as the one that stood.
   EXPECT_EQ(files.file("QUILLBAY.POS"), kEarlier);
   EXPECT_EQ(history.calls.back(), "finish thrown");
 }
@@ -106,6 +113,8 @@ TEST_F(LedgerTest, AfterAKillTheNextRunSettlesByTheFirstOutputAndTellsTheOthers)
   history.calls.clear();
   night("next report");
   EXPECT_EQ(history.calls.front(), "settle " + run);
+  EXPECT_EQ(standing, run);
+  const std::string next = history.calls[1].substr(8);
 
   // Killed before its report got in place: nothing of that run stands, though
   // the report in place has the very bytes that the pending lines describe.
@@ -120,6 +129,7 @@ TEST_F(LedgerTest, AfterAKillTheNextRunSettlesByTheFirstOutputAndTellsTheOthers)
   night("a third report");
   EXPECT_EQ(history.calls.front(), "settle ");
   EXPECT_EQ(settledFrom, PositionFile::parse(kEarlier).logs);
+  EXPECT_EQ(standing, next);  // the killed run's pending lines kept it
 }
 
 TEST_F(LedgerTest, APendingReportOfAnEarlierVersionSettlesByItsBytes) {

@@ -22,7 +22,8 @@ const std::string kText =
     "predecessor ACTIVITY.001 length=99 head=0000000000000001 tail=0000000000000002 device=2049 "
     "inode=7\r\n"
     "ACTIVITY length=0 head=cbf29ce484222325 tail=cbf29ce484222325\r\n"
-    "pending run=00000000deadbeef\r\n"
+    "stood run=00000000cafef00d\r\n"
+    "pending run=00000000deadbeef keep\r\n"
     "pending report bytes=4213 fingerprint=00000000000000ff replaced=2049-131078\r\n"
     "pending bulletin bytes=12 fingerprint=0000000000000001 replaced=none\r\n"
     "pending ACTIVITY.001 length=130000 head=0123456789abcdef tail=1111111111111111 device=0 "
@@ -36,7 +37,9 @@ PositionFile::Contents contents() {
              FileIdentity{2049, 131074}, Role::Log},
             {"ACTIVITY.001", 99, 1, 2, FileIdentity{2049, 7}, Role::Predecessor},
             {"ACTIVITY", 0, 0xcbf29ce484222325, 0xcbf29ce484222325, std::nullopt, Role::Log}};
+  c.stoodRun = "00000000cafef00d";
   c.pendingRun = "00000000deadbeef";
+  c.pendingKeep = true;
   c.pendingOutputs = {{"report", "bytes=4213 fingerprint=00000000000000ff replaced=2049-131078"},
                       {"bulletin", "bytes=12 fingerprint=0000000000000001 replaced=none"}};
   c.pendingLogs = {{"ACTIVITY.001", 130000, 0x0123456789abcdef, 0x1111111111111111,
@@ -49,10 +52,16 @@ TEST_F(PositionFileTest, FormatsAndParsesOneLinePerLog) {
   EXPECT_EQ(PositionFile::parse(kText), contents());
   PositionFile::Contents plain = contents();
   plain.pendingRun.clear();
+  plain.pendingKeep = false;
   plain.pendingOutputs.clear();
   plain.pendingLogs.clear();
   EXPECT_EQ(PositionFile::format(plain), kText.substr(0, kText.find("pending")));
   EXPECT_EQ(PositionFile::parse(""), PositionFile::Contents{});
+  // Before any run stood.
+  PositionFile::Contents none;
+  none.stoodRun = "";
+  EXPECT_EQ(PositionFile::format(none), "stood run=none\r\n");
+  EXPECT_EQ(PositionFile::parse("stood run=none\r\n"), none);
   // A file that an earlier version wrote reads as it did: no run's identity,
   // the report's mark without the file it replaced.
   const std::string earlier =
@@ -110,6 +119,12 @@ TEST_F(PositionFileTest, ADamagedFileNamesItsLine) {
       {"pending run=0000000000000000\r\npending run=0000000000000000\r\n", 2},
       {"pending report bytes=1\r\npending run=0000000000000000\r\n", 2},
       {"pending run=000000000000000\r\n", 1},
+      {"pending run=0000000000000000 kept\r\n", 1},
+      {"stood run=000000000000000x\r\n", 1},
+      {"stood run=\r\n", 1},
+      {"stood run=none\r\nstood run=none\r\n", 2},
+      {"stood run=none\r\n" + good + "\r\n", 2},
+      {"pending run=0000000000000000\r\nstood run=none\r\n", 2},
       {"pending run=0000000000000000\r\n" + good + "\r\n", 2},
       {"pending report bytes=1\r\npending " + good + "\r\npending bulletin bytes=1\r\n", 3},
       {"pending report bytes=1 fingerprint=0000000000000000\r\npending " + good + "\r\npending " +
