@@ -262,22 +262,31 @@ ln -sf "$(log 1M mixed)" "$small/ACTIVITY.001"
 # The big log is read once by an incremental run, then gains a mebibyte; each
 # timed run starts from the positions of that first run.
 cp "$(log 512M mixed)" "$grown/ACTIVITY.001"
-rm -f "$grown/QUILLBAY.POS"
+rm -f "$grown/QUILLBAY.POS" "$grown/QUILLBAY.HIS"
 timed "$grown" 0 "$quillbay" --incremental >/dev/null
 cp "$grown/QUILLBAY.POS" "$scratch/recorded.POS"
+cp "$grown/QUILLBAY.HIS" "$scratch/recorded.HIS"
 cat "$(log 1M mixed)" >>"$grown/ACTIVITY.001"
-plainT=() incrementalT=()
+# Each timed run starts from the first run's positions and history: with the
+# history it records the same second night every time.
+plainT=() incrementalT=() bareT=()
 for ((i = 0; i < runs; i++)); do
   read -r s _ < <(timed "$small" 0 "$quillbay"); plainT+=("$s")
   cp "$scratch/recorded.POS" "$grown/QUILLBAY.POS"
+  cp "$scratch/recorded.HIS" "$grown/QUILLBAY.HIS"
   read -r s _ < <(timed "$grown" 0 "$quillbay" --incremental); incrementalT+=("$s")
+  cp "$scratch/recorded.POS" "$grown/QUILLBAY.POS"
+  read -r s _ < <(timed "$grown" 0 "$quillbay" --incremental --no-history); bareT+=("$s")
 done
 plainM=$(median "${plainT[@]}")
 incrementalM=$(median "${incrementalT[@]}")
+bareM=$(median "${bareT[@]}")
 read -r wholeS _ < <(timed "$grown" 0 "$quillbay")
 printf '%-44s %8.4f\n' "plain run, 1 MiB board" "$plainM"
 printf '%-44s %8.4f   (%s x the plain run)\n' "incremental run, 512 MiB + 1 MiB log" \
   "$incrementalM" "$(ratio "$incrementalM" "$plainM")"
+printf '%-44s %8.4f   (%s x the plain run)\n' "the same with --no-history" \
+  "$bareM" "$(ratio "$bareM" "$plainM")"
 printf '%-44s %8.4f\n' "plain run of the whole 513 MiB log, once" "$wholeS"
 rm -f "$grown/ACTIVITY.001"
 
