@@ -23,66 +23,61 @@ class RunDownloads {
   // report, when given, and total must outlive this; total rises by one for
   // each name, after the report took it. warn takes each warning line.
   RunDownloads(DownloadSink* report, std::uint64_t& total, NameWarnings::Warn warn)
-      : total_(total), names_(std::move(warn)), gate_(list_) {
-    if (report != nullptr) list_.add(*report);
-    list_.add(total_);
-    list_.add(names_);
-    every_.add(gate_);
-  }
+      : names_(std::move(warn)), route_(report, total, names_) {}
   RunDownloads(const RunDownloads&) = delete;
   RunDownloads& operator=(const RunDownloads&) = delete;
 
   // What the scan hands the names to.
-  DownloadSink& sink() { return every_; }
+  DownloadSink& sink() { return route_; }
   // Another consumer of the names not excluded, after those above; it must
   // outlive this.
-  void add(DownloadSink& consumer) { list_.add(consumer); }
+  void add(DownloadSink& consumer) { route_.others.add(consumer); }
   // A consumer of every name, excluded ones too; it must outlive this.
-  void addEveryName(DownloadSink& consumer) { every_.add(consumer); }
+  void addEveryName(DownloadSink& consumer) { route_.every.add(consumer); }
   // Leaves the names that exclusions match out of all but the consumers of
   // every name; exclusions must outlive this.
   void exclude(const Exclusions& exclusions) {
-    gate_.exclusions = exclusions.empty() ? nullptr : &exclusions;
+    route_.exclusions = exclusions.empty() ? nullptr : &exclusions;
   }
   // The names excluded since the last call.
-  std::uint64_t takeExcluded() { return std::exchange(gate_.excluded, 0); }
+  std::uint64_t takeExcluded() { return std::exchange(route_.excluded, 0); }
   // The log whose names follow, as the warnings name it.
   void setLog(std::string log) { names_.setLog(std::move(log)); }
   // Ends the warnings about names (NameWarnings::finish).
   void finish() { names_.finish(); }
 
  private:
-  class Total final : public DownloadSink {
+  // Each name, in the order above: unless excluded, the report, the total,
+  // the warnings and the others; then the consumers of every name. The fixed
+  // consumers are called directly: this is the per-download path.
+  class Route final : public DownloadSink {
    public:
-    explicit Total(std::uint64_t& total) : total_(total) {}
-    void addName(std::string_view) override { ++total_; }
-
-   private:
-    std::uint64_t& total_;
-  };
-
-  class Gate final : public DownloadSink {
-   public:
-    explicit Gate(DownloadSink& next) : next_(next) {}
+    Route(DownloadSink* report, std::uint64_t& total, NameWarnings& names)
+        : report_(report), total_(total), names_(names) {}
     void addName(std::string_view name) override {
       if (exclusions != nullptr && exclusions->excludes(name)) [[unlikely]] {
         ++excluded;
       } else {
-        next_.addName(name);
+        if (report_ != nullptr) report_->addName(name);
+        ++total_;
+        names_.addName(name);
+        others.addName(name);
       }
+      every.addName(name);
     }
+    DownloadList every;
+    DownloadList others;
     const Exclusions* exclusions = nullptr;
     std::uint64_t excluded = 0;
 
    private:
-    DownloadSink& next_;
+    DownloadSink* report_;
+    std::uint64_t& total_;
+    NameWarnings& names_;
   };
 
-  DownloadList list_;
-  Total total_;
   NameWarnings names_;
-  Gate gate_;
-  DownloadList every_;
+  Route route_;
 };
 
 }  // namespace quillbay
