@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "SmallDisk.h"
 
 namespace quillbay {
 namespace {
@@ -138,6 +139,36 @@ TEST(ForeseenFailuresTest, TheCheckForeseesWhatFailsTheCommit) {
     EXPECT_NE(ran.status, 0) << ran.err;
     ProgramRun::of({"chattr", "-i", "DAILYDL.BBS"}, b.board());
   }
+}
+
+// On a file system with less room than the report needs, the check says so
+// and a run fails; with the room given back, the check foresees a finished run.
+TEST(ForeseenFailuresTest, TheCheckComparesTheReportWithTheFreeSpace) {
+  ScratchDir scratch;
+  SmallDisk disk(scratch.path() / "disk", "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+  const fs::path board = scratch.path() / "disk";
+  put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
+  std::string log;
+  for (int i = 0; i < 2000; ++i)
+    log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
+  put(board / "ACTIVITY.001", log);
+  ASSERT_NO_FATAL_FAILURE(fillUp(board / "FILLER"));
+  // About 16 KiB free for a report of about 30 KB.
+  fs::resize_file(board / "FILLER", fs::file_size(board / "FILLER") - 16 * 1024);
+
+  const ProgramRun tight = ProgramRun::of({QUILLBAY_BINARY, "--check"}, board);
+  EXPECT_EQ(tight.status, 1) << tight.out << tight.err;
+  EXPECT_NE(tight.out.find("do not fit in the"), std::string::npos) << tight.out;
+  EXPECT_NE(tight.out.find("a run would fail"), std::string::npos) << tight.out;
+  EXPECT_NE(ProgramRun::of({QUILLBAY_BINARY}, board).status, 0);
+
+  fs::remove(board / "FILLER");
+  fs::remove(board / "QUILLBAY.ERR");
+  const ProgramRun roomy = ProgramRun::of({QUILLBAY_BINARY, "--check"}, board);
+  EXPECT_EQ(roomy.status, 0) << roomy.out << roomy.err;
+  EXPECT_NE(roomy.out.find("a run would finish: 2000 downloads in 1 log"), std::string::npos)
+      << roomy.out;
 }
 
 }  // namespace
