@@ -208,9 +208,8 @@ void CheckRun::logFailed(const LogWalk::Slot& slot) {
   }
 }
 
-std::vector<std::string> CheckRun::commit(Ledger& ledger, ReportWriter& report) {
-  tryCommit(report);
-  (void)ledger;
+std::vector<std::string> CheckRun::commit() {
+  tryCommit(script_.report());
   return {};
 }
 

@@ -74,7 +74,7 @@ void RunScript::play() {
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  for (const std::string& warning : effects_.commit(ledger_, report_)) {
+  for (const std::string& warning : effects_.commit()) {
     warn(std::string(RunWarning::kPrefix) + warning);
   }
   stats_.reportBytes = report_.bytesWritten();
