@@ -58,10 +58,6 @@ class HistoryFile {
   std::int64_t lastRowId() const;
 
   sqlite3* handle() const { return database_; }
-  // "read QUILLBAY.HIS" or "write QUILLBAY.HIS", and the absolute path, as
-  // failures name them.
-  const std::string& what() const { return what_; }
-  const std::string& path() const { return path_; }
 
   // Raises the Failure for an SQLite result code of this database, or
   // Interrupted when a stop signal ended a wait.
@@ -74,8 +70,8 @@ class HistoryFile {
   static int busy(void* self, int count);
 
   sqlite3* database_ = nullptr;
-  std::string path_;
-  std::string what_;
+  std::string path_;  // absolute, as failures name it
+  std::string what_;  // "read QUILLBAY.HIS" or "write QUILLBAY.HIS"
   StopFlag* stop_;
 };
 
