@@ -76,9 +76,6 @@ class LogPositions {
   Begin missing(const std::string& name);
   // Records where the scan of the open log ended. Reads up to 8 KiB of it.
   void end(ActivityLog& log, const std::string& name);
-  // Records where the scan of a predecessor that begin() or missing() gave for
-  // the log ended; the last one recorded is the one followed.
-  void endPredecessor(ActivityLog& predecessor, const std::string& name);
   // Records a missing log as empty.
   void endMissing(const std::string& name);
   // Scans each predecessor of begin with reader, in order, and records where
@@ -96,6 +93,9 @@ class LogPositions {
   static std::string told(const Begin& begin);
 
  private:
+  // Records where the scan of a predecessor that begin() or missing() gave for
+  // the log ended; the last one recorded is the one followed.
+  void endPredecessor(ActivityLog& predecessor, const std::string& name);
   struct Read {
     std::uint64_t from;
     std::uint64_t to;
