@@ -65,11 +65,10 @@ class PositionFile {
   // The file's text: "ACTIVITY.001 length=N head=H tail=T device=D inode=I" CR
   // LF per log (without the identity when it is not known), the same after
   // "predecessor " for a predecessor, then "stood run=R" ("stood run=none"
-  // before any run stood) when known, then, when pending, "pending run=R" (followed by " keep" when
-  // pendingKeep), a
-  // "pending <key> <mark>" line per output ("pending report bytes=N
-  // fingerprint=F replaced=D-I") and a "pending " line per log. Fingerprints
-  // in 16 hexadecimal digits.
+  // before any run stood) when known, then, when pending, "pending run=R"
+  // (followed by " keep" when pendingKeep), a "pending <key> <mark>" line per
+  // output ("pending report bytes=N fingerprint=F replaced=D-I") and a
+  // "pending " line per log. Fingerprints in 16 hexadecimal digits.
   static std::string format(const Contents& contents);
   // Raises a Failure naming the damaged line when text is not such a file. A
   // UTF-8 byte-order mark at its start and a Ctrl-Z at its end, which editors
