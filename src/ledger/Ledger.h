@@ -87,9 +87,6 @@ class Ledger {
   // every output throws away what it made. Never raises.
   void abandon();
 
-  // Whether QUILLBAY.POS held pending lines of a killed run.
-  bool settledKilledRun() const { return loaded_.pending(); }
-
  private:
   // Replaces QUILLBAY.POS with the positions alone and the run that stood.
   void record(const std::vector<LogMark>& logs, const std::optional<std::string>& stoodRun);

@@ -14,9 +14,7 @@
 #include "run/BoardHistory.h"
 #include "run/ErrorLog.h"
 #include "run/FailureCause.h"
-#include "run/NightHistory.h"
 #include "run/RunSequence.h"
-#include "run/RunWarning.h"
 
 namespace quillbay {
 
@@ -99,10 +97,7 @@ void CheckRun::openHistory() {
   }
   const std::optional<HistoryNights::Last> last = HistoryNights(*file).lastNight();
   tell(named + ", readable, " + (last ? "a run would add its night" : "no night yet"));
-  if (!ledger_.foundPositions() && last) {
-    ledger_.takePositions(last->positions, last->pending);
-    warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
-  }
+  script_.takePositionsOf(last);
 }
 
 void CheckRun::titleScreen() {
@@ -213,9 +208,8 @@ void CheckRun::logFailed(const LogWalk::Slot& slot) {
   }
 }
 
-std::vector<std::string> CheckRun::commit(Ledger& ledger, ReportWriter& report) {
-  tryCommit(report);
-  (void)ledger;
+std::vector<std::string> CheckRun::commit() {
+  tryCommit(script_.report());
   return {};
 }
 

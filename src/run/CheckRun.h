@@ -79,7 +79,7 @@ class CheckRun final : private RunEffects {
   void logRead(const LogWalk::Slot& slot, const ActivityLog::Counts* counts,
                const std::string& begin) override;
   void logFailed(const LogWalk::Slot& slot) override;
-  std::vector<std::string> commit(Ledger& ledger, ReportWriter& report) override;
+  std::vector<std::string> commit() override;
   void finished() override {}
 
   // Tries what a run does to the report's file up to writing it, and names the

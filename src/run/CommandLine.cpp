@@ -11,8 +11,6 @@ CommandLine::CommandLine(const std::vector<std::string_view>& arguments) {
   Action shown = Action::Run;  // Help or Version, whichever came first
   for (std::size_t i = 0; i < arguments.size() && action_ != Action::Usage; ++i) {
     const std::string_view arg = arguments[i];
-    std::string_view directory;
-    bool hasDirectory = false;
     if (arg == "--help" || arg == "-h") {
       if (shown == Action::Run) shown = Action::Help;
     } else if (arg == "--version" || arg == "-V") {
@@ -61,28 +59,22 @@ CommandLine::CommandLine(const std::vector<std::string_view>& arguments) {
       if (i + 1 == arguments.size()) {
         fail("option " + std::string(arg) + " needs a directory");
       } else {
-        directory = arguments[++i];
-        hasDirectory = true;
+        addDirectory(arg, arguments[++i]);
       }
     } else if (arg.starts_with("--directory=")) {
-      directory = arg.substr(12);
-      hasDirectory = true;
+      addDirectory("--directory", arg.substr(12));
     } else if (arg.starts_with("-C")) {
-      directory = arg.substr(2);
-      hasDirectory = true;
+      addDirectory("-C", arg.substr(2));
     } else if (arg.starts_with("-")) {
       fail("unknown option " + std::string(arg));
     } else {
       fail("unexpected argument " + std::string(arg));
     }
-    if (hasDirectory) {
-      if (directory.empty()) {
-        fail("option " + std::string(arg.substr(0, arg.find('='))) + " needs a directory");
-      } else {
-        directories_.emplace_back(directory);
-      }
-    }
   }
+  choose(check, rank, ranked, shown);
+}
+
+void CommandLine::choose(bool check, bool rank, bool ranked, Action shown) {
   if (action_ == Action::Usage) return;
   if (shown != Action::Run) {
     action_ = shown;
@@ -102,6 +94,14 @@ CommandLine::CommandLine(const std::vector<std::string_view>& arguments) {
     action_ = Action::Rank;
   } else if (check) {
     action_ = Action::Check;
+  }
+}
+
+void CommandLine::addDirectory(std::string_view option, std::string_view directory) {
+  if (directory.empty()) {
+    fail("option " + std::string(option) + " needs a directory");
+  } else {
+    directories_.emplace_back(directory);
   }
 }
 

@@ -84,11 +84,17 @@ class CommandLine {
   const std::vector<std::optional<int>>& windows() const { return windows_; }
 
  private:
+  // After the last argument: the action that the options given make, or the
+  // failure of a combination they cannot make. shown is Help or Version,
+  // whichever came first, else Run; ranked tells that --top or --days came.
+  void choose(bool check, bool rank, bool ranked, Action shown);
   void fail(std::string problem);
   // Reads the value of an option that takes one ("--top 5", "--top=5"); false,
   // having failed, when there is none.
   bool value(const std::vector<std::string_view>& arguments, std::size_t& i,
              std::string_view option, std::string& into);
+  // A directory given to -C or --directory (option); failing when it is empty.
+  void addDirectory(std::string_view option, std::string_view directory);
   void readTop(const std::string& text);
   void readDays(const std::string& text);
 

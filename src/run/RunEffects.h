@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/DosName.h"
-#include "ledger/Ledger.h"
 #include "report/ReportWriter.h"
 #include "scan/ActivityLog.h"
 #include "scan/LogWalk.h"
@@ -50,7 +49,7 @@ class RunEffects {
   virtual void logFailed(const LogWalk::Slot& slot) = 0;
   // Puts the finished report in place through the ledger (the run) or tries
   // what that would meet (the check). Returns warnings, not prefixed.
-  virtual std::vector<std::string> commit(Ledger& ledger, ReportWriter& report) = 0;
+  virtual std::vector<std::string> commit() = 0;
   // The end of a run that finished: the holds and the farewell.
   virtual void finished() = 0;
 };

@@ -74,7 +74,7 @@ void RunScript::play() {
   context_.reportLine.markDone();
   // Only a finished report replaces the earlier one; every other ending throws
   // the new one away.
-  for (const std::string& warning : effects_.commit(ledger_, report_)) {
+  for (const std::string& warning : effects_.commit()) {
     warn(std::string(RunWarning::kPrefix) + warning);
   }
   stats_.reportBytes = report_.bytesWritten();
@@ -125,9 +125,11 @@ void RunScript::openReport(const LogWalk& walk) {
 
 void RunScript::openHistory() {
   history_->open();
-  if (ledger_.foundPositions()) return;
-  const std::optional<HistoryNights::Last> last = history_->lastNight();
-  if (!last) return;
+  if (!ledger_.foundPositions()) takePositionsOf(history_->lastNight());
+}
+
+void RunScript::takePositionsOf(const std::optional<HistoryNights::Last>& last) {
+  if (ledger_.foundPositions() || !last) return;
   ledger_.takePositions(last->positions, last->pending);
   warn(std::string(RunWarning::kPrefix) + std::string(NightHistory::kPositionsFromHistory));
 }

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryNights.h"
 #include "host/FileSystem.h"
 #include "host/StopFlag.h"
 #include "ledger/Ledger.h"
@@ -52,6 +54,10 @@ class RunScript {
   // Opens the run's history; a missing QUILLBAY.POS takes its last night's
   // positions.
   void openHistory();
+  // For a missing QUILLBAY.POS: the positions that last, the history's last
+  // night, recorded, with the warning that says so. Nothing when QUILLBAY.POS
+  // was found or the history holds no night.
+  void takePositionsOf(const std::optional<HistoryNights::Last>& last);
 
   // Plays the phases in order; raises the failure that ends the run.
   void play();

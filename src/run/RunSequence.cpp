@@ -97,10 +97,6 @@ void RunSequence::openReport(ReportWriter& report, const std::string& base,
   report.open(base, inputs);
 }
 
-std::vector<std::string> RunSequence::commit(Ledger& ledger, ReportWriter&) {
-  return ledger.commit();
-}
-
 void RunSequence::finished() {
   // A key typed at the terminal ends the holds and skips the farewell.
   if (screen_.hold(3)) FarewellBox(screen_).show();

@@ -72,7 +72,7 @@ class RunSequence final : private RunEffects {
   void predecessorRead(const LogWalk::Slot&, const DosName&, const ActivityLog::Counts&) override {}
   void logRead(const LogWalk::Slot&, const ActivityLog::Counts*, const std::string&) override {}
   void logFailed(const LogWalk::Slot&) override { throw; }
-  std::vector<std::string> commit(Ledger& ledger, ReportWriter& report) override;
+  std::vector<std::string> commit() override { return ledger_.commit(); }
   void finished() override;
 
   Screen& screen_;
