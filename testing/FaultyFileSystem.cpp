@@ -73,26 +73,18 @@ class FaultyFile : public ReplacementFile {
     if (failed) throw Failure("close " + name_, kInjected);
   }
 
-  void commit() override {
-    if (replacement_ == nullptr) throw Failure("commit " + name_, "not a replacement");
-    if (!open_) {
-      replacement_->commit();  // the inner file raises as a closed one does
-      return;
-    }
-    open_ = false;
-    owner_.released();
-    if (owner_.enter(FaultyFileSystem::Kind::Commit, name_) == FaultyFileSystem::Fault::Fail) {
-      inner_->close();
-      throw Failure("commit " + name_, kInjected);
-    }
-    replacement_->commit();
-  }
+  void commit() override { finish("commit", &ReplacementFile::commit); }
 
   // Counted as a commit: a fault there fails it as it fails a commit.
-  void rehearse() override {
-    if (replacement_ == nullptr) throw Failure("rehearse " + name_, "not a replacement");
+  void rehearse() override { finish("rehearse", &ReplacementFile::rehearse); }
+
+ private:
+  // A commit or its rehearsal (step, named verb) of the inner replacement,
+  // which a fault armed for commits fails instead.
+  void finish(const char* verb, void (ReplacementFile::*step)()) {
+    if (replacement_ == nullptr) throw Failure(verb + (" " + name_), "not a replacement");
     if (!open_) {
-      replacement_->rehearse();
+      (replacement_->*step)();  // the inner file raises as a closed one does
       return;
     }
     open_ = false;
@@ -101,10 +93,9 @@ class FaultyFile : public ReplacementFile {
       inner_->close();
       throw Failure("commit " + name_, kInjected);
     }
-    replacement_->rehearse();
+    (replacement_->*step)();
   }
 
- private:
   void fail(FaultyFileSystem::Kind kind) {
     if (owner_.enter(kind, name_) == FaultyFileSystem::Fault::Fail)
       throw Failure(std::string(FaultyFileSystem::kindName(kind)) + " " + name_, kInjected);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "textio/ControlMap.h"
+
 namespace quillbay {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr char kNul = 0;
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = 26;
-constexpr std::size_t kPiece = 64;
+constexpr std::size_t kPiece = ControlMap::kPiece;
 
 // The loops below are made twice by the compiler, for processors with 32-byte
 // vectors and for the others, and the right one is picked as the program
@@ -51,23 +53,8 @@ QUILLBAY_CLONED bool sweep(const char* bytes, std::size_t pieces) {
   return any != 0;
 }
 
-// Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
-// 56 + i of the product, with nothing carried into those eight bits.
-constexpr std::uint64_t kGather = 0x0102040810204080;
-
-// Eight bytes as a word, byte i in bits 8i to 8i + 7, on any host.
-std::uint64_t word(const unsigned char* bytes) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes, sizeof value);
-  } else {
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-  }
-  return value;
-}
-
 // sweep() that also sets bit i of words[p] when byte 64p + i is a CR: a byte
-// per byte first, then each eight of them gathered into eight bits.
+// per byte first, then gathered into the bits of a word.
 QUILLBAY_CLONED bool mapCrs(const char* bytes, std::size_t pieces, std::uint64_t* words) {
   unsigned char rare[kPiece] = {};
   for (std::size_t p = 0; p < pieces; ++p) {
@@ -77,10 +64,7 @@ QUILLBAY_CLONED bool mapCrs(const char* bytes, std::size_t pieces, std::uint64_t
       marks[i] = byte == kCr;
       rare[i] |= (byte == kNul) | (byte == kCtrlZ);
     }
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < kPiece / 8; ++k)
-      bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
-    words[p] = bits;
+    words[p] = ControlMap::gather(marks);
   }
   unsigned char any = 0;
   for (std::size_t i = 0; i < kPiece; ++i) any |= rare[i];

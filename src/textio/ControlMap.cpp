@@ -1,28 +1,12 @@
 #include "textio/ControlMap.h"
 
-#include <cstring>
-
 namespace quillbay {
 
 namespace {
 
-// Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
-// 56 + i of the product, with nothing carried into those eight bits.
-constexpr std::uint64_t kGather = 0x0102040810204080;
 constexpr unsigned char kLast = 26;  // the last byte marked, Ctrl-Z
 // Not marked: text holds it often, and a line read never acts on it.
 constexpr unsigned char kTab = 9;
-
-// Eight bytes as a word, byte i in bits 8i to 8i + 7, on any host.
-std::uint64_t word(const unsigned char* bytes) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes, sizeof value);
-  } else {
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -39,10 +23,7 @@ std::uint64_t ControlMap::mapPiece(const char* bytes) {
     const unsigned char byte = static_cast<unsigned char>(bytes[i]);
     marks[i] = (byte <= kLast) & (byte != kTab);
   }
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < kPiece / 8; ++k)
-    bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
-  return bits;
+  return gather(marks);
 }
 
 void ControlMap::map(const char* block, std::size_t count) {

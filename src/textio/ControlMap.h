@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace quillbay {
@@ -42,8 +43,31 @@ class ControlMap {
   // Bit i is set when byte i of the kPiece bytes at bytes is up to Ctrl-Z and
   // not a TAB.
   static std::uint64_t mapPiece(const char* bytes);
+  // The kPiece bytes at marks, each 0 or 1, as the bits of a word: bit i is
+  // byte i.
+  static std::uint64_t gather(const unsigned char* marks) {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < kPiece / 8; ++k)
+      bits |= (word(marks + 8 * k) * kGather >> 56) << (8 * k);
+    return bits;
+  }
 
  private:
+  // Multiplied by a word whose bytes are each 0 or 1, it gathers byte i into bit
+  // 56 + i of the product, with nothing carried into those eight bits.
+  static constexpr std::uint64_t kGather = 0x0102040810204080;
+
+  // Eight bytes as a word, byte i in bits 8i to 8i + 7, on any host.
+  static std::uint64_t word(const unsigned char* bytes) {
+    std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, bytes, sizeof value);
+    } else {
+      for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+    }
+    return value;
+  }
+
   // The first marked byte in word or a later one.
   std::size_t nextAfter(std::size_t word) const;
 

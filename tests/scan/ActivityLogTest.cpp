@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "../report/ReportRig.h"
+#include "LogLines.h"
 #include "host/Failure.h"
 #include "testing/FaultyFileSystem.h"
 
 namespace quillbay {
 namespace {
-
-const std::string kCrLf = "\r\n";
-
-// A download line of the host's log, without its line end.
-std::string download(const std::string& name) {
-  return "      * File [" + name + "] downloaded at 19200 bps";
-}
-std::string upload(const std::string& name) {
-  return "      * File [" + name + "] UPLOADED by caller";
-}
-const std::string kOther = "10:42  Caller logged on at 2400 bps";
 
 // The log line of the screen, with every tick it is given counted, those
 // handed over in a batch included.

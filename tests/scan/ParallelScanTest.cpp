@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../report/ReportRig.h"
+#include "LogLines.h"
 #include "scan/ActivityLog.h"
 #include "testing/CountingProgress.h"
 #include "testing/FaultyFileSystem.h"
@@ -19,14 +20,6 @@
 namespace quillbay {
 namespace {
 
-const std::string kCrLf = "\r\n";
-std::string download(const std::string& name) {
-  return "      * File [" + name + "] downloaded at 19200 bps";
-}
-std::string upload(const std::string& name) {
-  return "      * File [" + name + "] UPLOADED by caller";
-}
-const std::string kOther = "10:42  Caller logged on at 2400 bps";
 const std::string kNearMiss = "      * File  [GAMES.ZIP] xxxxxxxxxxxxxxxxxxxx";
 
 // What a scan of one log leaves: the finished report, the counts, the ticks of

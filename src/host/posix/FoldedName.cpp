@@ -1,13 +1,12 @@
 #include "host/posix/FoldedName.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "host/AsciiCase.h"
 #include "host/Failure.h"
+#include "host/posix/HostCall.h"
 
 namespace quillbay {
 
@@ -45,16 +44,8 @@ std::string FoldedName::entryOf(const std::string& directory, const std::string&
 
 std::string FoldedName::entryOf(int directory, const std::string& part, const std::string& what,
                                 const std::string& directoryPath) {
-  int fd;
-  do {
-    fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (stream == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw Failure(what, HostError{error}, directoryPath);
-  }
+  DIR* stream = HostCall::listing(directory);
+  if (stream == nullptr) throw Failure(what, HostError{errno}, directoryPath);
   return entryIn(stream, part, what, directoryPath);
 }
 

@@ -1,6 +1,6 @@
 #include "host/posix/HostCall.h"
 
-#include <cerrno>
+#include <unistd.h>
 
 #include "host/Failure.h"
 
@@ -13,11 +13,20 @@ void HostCall::answerInterruption(const StopFlag* stop) {
 
 int HostCall::openAt(int directory, const char* entry, int flags, mode_t mode,
                      const StopFlag* stop) {
-  int fd;
-  while ((fd = ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode)) < 0 &&
-         errno == EINTR)
-    answerInterruption(stop);
-  return fd;
+  return repeated(stop,
+                  [&] { return ::openat(directory, entry, flags | O_CLOEXEC | O_NOCTTY, mode); });
+}
+
+DIR* HostCall::listing(int directory) {
+  const int fd = openAt(directory, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return nullptr;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return stream;
 }
 
 const char* HostCall::notAFile(const struct stat& status) {

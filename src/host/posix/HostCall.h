@@ -4,9 +4,12 @@
 // the words for what is not a regular file.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cerrno>
 
 #include "host/StopFlag.h"
 #include "host/WaitNotice.h"
@@ -35,11 +38,23 @@ class HostCall {
   // A call to the host that a signal cut short: a stop noted meanwhile ends the
   // wait (raises Interrupted); after any other signal the call is made again.
   static void answerInterruption(const StopFlag* stop);
+  // The result of call, a call to the host that answers -1 and sets errno when
+  // it fails, made again each time a signal cuts it short, the cut answered as
+  // answerInterruption says. stop may be null.
+  template <typename Call>
+  static auto repeated(const StopFlag* stop, Call call) {
+    decltype(call()) result;
+    while ((result = call()) < 0 && errno == EINTR) answerInterruption(stop);
+    return result;
+  }
   // openat(2) of entry beside directory, never making a terminal the
   // controlling one and closed on exec; an open that a signal cuts short is
   // answered as answerInterruption says. stop may be null.
   static int openAt(int directory, const char* entry, int flags, mode_t mode = 0,
                     const StopFlag* stop = nullptr);
+  // A stream of the entries of directory (open for walking), closed with
+  // closedir(3); nullptr with errno set when it cannot be read.
+  static DIR* listing(int directory);
   // Why what stands under a name is not a file to open, or nullptr for a
   // regular file.
   static const char* notAFile(const struct stat& status);

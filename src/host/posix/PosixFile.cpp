@@ -62,11 +62,9 @@ std::size_t PosixFile::readAt(std::uint64_t offset, char* buffer, std::size_t n)
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset));
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) {
-      HostCall::answerInterruption(stop_);
-      continue;
-    }
+    const ssize_t got = HostCall::repeated(stop_, [&] {
+      return ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+    });
     if (got < 0) throw Failure("read " + name_, HostError{errno});
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -80,17 +78,15 @@ void PosixFile::write(const char* data, std::size_t n) {
   dropReadAhead();
   std::size_t done = 0;
   while (done < n) {
-    HostCall::tell(notice_);
-    ssize_t wrote = ::write(fd_, data + done, n - done);
+    const ssize_t wrote = HostCall::repeated(stop_, [&] {
+      HostCall::tell(notice_);
+      return ::write(fd_, data + done, n - done);
+    });
     if (wrote > 0) {
       done += static_cast<std::size_t>(wrote);
       continue;
     }
     const int error = wrote < 0 ? errno : ENOSPC;
-    if (error == EINTR) {
-      HostCall::answerInterruption(stop_);
-      continue;
-    }
     position_ += done;
     offset_ += done;
     throw Failure("write " + name_, HostError{error});
@@ -155,8 +151,7 @@ std::size_t PosixFile::readOnce(char* buffer, std::size_t n) {
   ssize_t got = streaming_ && cacheKnown_ ? readCached(buffer, n) : -1;
   if (got < 0) {
     HostCall::tell(notice_);
-    while ((got = ::read(fd_, buffer, n)) < 0 && errno == EINTR)
-      HostCall::answerInterruption(stop_);
+    got = HostCall::repeated(stop_, [&] { return ::read(fd_, buffer, n); });
   }
   if (got < 0) throw Failure("read " + name_, HostError{errno});
   streaming_ = static_cast<std::size_t>(got) == n;
@@ -167,9 +162,8 @@ std::size_t PosixFile::readOnce(char* buffer, std::size_t n) {
 ssize_t PosixFile::readCached(char* buffer, std::size_t n) {
 #ifdef RWF_NOWAIT
   iovec piece{buffer, n};
-  ssize_t got;
-  while ((got = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT)) < 0 && errno == EINTR)
-    HostCall::answerInterruption(stop_);
+  const ssize_t got =
+      HostCall::repeated(stop_, [&] { return ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT); });
   if (got < 0 && errno != EAGAIN) cacheKnown_ = false;
   return got;
 #else

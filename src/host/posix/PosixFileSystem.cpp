@@ -57,10 +57,8 @@ std::vector<DosName> PosixFileSystem::relatives(const DosName& name) {
   try {
     const PosixPlace place = PosixPlace::locate(name, "find " + name.text(), stop_);
     const std::string own = name.parts.back();
-    Descriptor readable(HostCall::openAt(place.directory.get(), ".", O_RDONLY | O_DIRECTORY));
-    DIR* stream = readable.get() < 0 ? nullptr : ::fdopendir(readable.get());
+    DIR* stream = HostCall::listing(place.directory.get());
     if (stream == nullptr) return found;
-    readable.release();
     std::vector<std::string> entries;
     while (const dirent* entry = ::readdir(stream)) {
       const std::string_view text = entry->d_name;

@@ -40,12 +40,8 @@ bool stillNamed(int directory, const std::string& name, int fd) {
 // directory: its regular files named ".quillbay-*.tmp" that no live run holds
 // locked. Never raises; what cannot be looked at or removed stays.
 void removeLeftovers(int directory) {
-  int fd = HostCall::openAt(directory, ".", O_RDONLY | O_DIRECTORY);
-  DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (stream == nullptr) {
-    if (fd >= 0) ::close(fd);
-    return;
-  }
+  DIR* stream = HostCall::listing(directory);
+  if (stream == nullptr) return;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(stream)) {
     std::string_view name = entry->d_name;
