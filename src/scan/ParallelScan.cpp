@@ -298,12 +298,7 @@ bool ParallelScan::take(Slot& slot) {
         reader_->failLineTooLong();
       }
       if (found.endsOnCr) {
-        pending_ = found.last;
-        if (pending_.kind == EntryMatcher::Kind::Entry) {
-          std::memcpy(pendingName_, pending_.name.data(), pending_.name.size());
-          pending_.name = std::string_view(pendingName_, pending_.name.size());
-        }
-        state_ = State::AfterCr;
+        holdPending(found.last);
       } else if (found.tail < size) {
         keep(bytes + found.tail, size - found.tail);
         state_ = bytes[size - 1] == kLf ? State::AfterLf : State::InLine;
@@ -337,13 +332,8 @@ std::size_t ParallelScan::endLine(const char* bytes, std::size_t cr, std::size_t
   started_ = false;
   if (cr + 1 == size) {
     // The LF that may go with this CR is the next block's first byte.
-    pending_ = verdict;
-    if (verdict.kind == EntryMatcher::Kind::Entry) {
-      std::memcpy(pendingName_, verdict.name.data(), verdict.name.size());
-      pending_.name = std::string_view(pendingName_, verdict.name.size());
-    }
+    holdPending(verdict);
     length_ = 0;
-    state_ = State::AfterCr;
     return size;
   }
   const std::size_t next = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
@@ -351,6 +341,15 @@ std::size_t ParallelScan::endLine(const char* bytes, std::size_t cr, std::size_t
   length_ = 0;
   state_ = State::Fresh;
   return next;
+}
+
+void ParallelScan::holdPending(const EntryMatcher::Verdict& verdict) {
+  pending_ = verdict;
+  if (verdict.kind == EntryMatcher::Kind::Entry) {
+    std::memcpy(pendingName_, verdict.name.data(), verdict.name.size());
+    pending_.name = std::string_view(pendingName_, verdict.name.size());
+  }
+  state_ = State::AfterCr;
 }
 
 void ParallelScan::keep(const char* bytes, std::size_t n) {

@@ -116,6 +116,9 @@ class ParallelScan {
   // The line being read ends at the CR at byte cr of the block; returns the
   // byte after its line end.
   std::size_t endLine(const char* bytes, std::size_t cr, std::size_t size);
+  // Holds the verdict on a line ended by the CR at a block's last byte, its
+  // name copied out of the block, until the next block's first byte is known.
+  void holdPending(const EntryMatcher::Verdict& verdict);
   void keep(const char* bytes, std::size_t n);
   void keepByte(char byte) { keep(&byte, 1); }
   void examine(const EntryMatcher::Verdict& verdict, std::uint64_t to);
