@@ -88,12 +88,7 @@ BoardOwner BoardOwner::enter(const std::vector<std::string>& directories) {
   }
   if (::fchdir(board.get()) != 0) throw Failure("change to the board directory", HostError{errno});
   if (::geteuid() != 0) return decide(board.get(), {});
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) throw Failure("look at the board directory", HostError{errno});
-    buffer.resize(buffer.size() * 2);
-  }
-  return decide(board.get(), buffer.data());
+  return decide(board.get(), HostCall::workingDirectory("look at the board directory"));
 }
 
 BoardOwner BoardOwner::decide(int directory, const std::string& path) {

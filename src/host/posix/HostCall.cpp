@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "host/Failure.h"
 
 namespace quillbay {
@@ -27,6 +29,15 @@ DIR* HostCall::listing(int directory) {
     errno = error;
   }
   return stream;
+}
+
+std::string HostCall::workingDirectory(const std::string& what) {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) throw Failure(what, HostError{errno});
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 const char* HostCall::notAFile(const struct stat& status) {

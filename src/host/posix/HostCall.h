@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <string>
 
 #include "host/StopFlag.h"
 #include "host/WaitNotice.h"
@@ -55,6 +56,9 @@ class HostCall {
   // A stream of the entries of directory (open for walking), closed with
   // closedir(3); nullptr with errno set when it cannot be read.
   static DIR* listing(int directory);
+  // The host's name of the working directory; raises a Failure for what when
+  // it cannot tell.
+  static std::string workingDirectory(const std::string& what);
   // Why what stands under a name is not a file to open, or nullptr for a
   // regular file.
   static const char* notAFile(const struct stat& status);

@@ -35,10 +35,6 @@ constexpr std::size_t kDirectRead = 16 * 1024;
 
 }  // namespace
 
-PosixFile::~PosixFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::size_t PosixFile::read(char* buffer, std::size_t n) {
   if (next_ == held_ && n >= kDirectRead) {
     const std::size_t got = readOnce(buffer, n);
@@ -63,7 +59,7 @@ std::size_t PosixFile::readAt(std::uint64_t offset, char* buffer, std::size_t n)
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = HostCall::repeated(stop_, [&] {
-      return ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+      return ::pread(fd_.get(), buffer + done, n - done, static_cast<off_t>(offset + done));
     });
     if (got < 0) throw Failure("read " + name_, HostError{errno});
     if (got == 0) break;
@@ -80,7 +76,7 @@ void PosixFile::write(const char* data, std::size_t n) {
   while (done < n) {
     const ssize_t wrote = HostCall::repeated(stop_, [&] {
       HostCall::tell(notice_);
-      return ::write(fd_, data + done, n - done);
+      return ::write(fd_.get(), data + done, n - done);
     });
     if (wrote > 0) {
       done += static_cast<std::size_t>(wrote);
@@ -114,9 +110,8 @@ FileIdentity PosixFile::identity() {
 }
 
 void PosixFile::close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
+  if (fd_.get() < 0) return;
+  const int fd = fd_.release();
   ahead_.reset();
   dropReadAhead();
   // The descriptor is gone after close(2) whatever it reports, so no retry.
@@ -125,8 +120,7 @@ void PosixFile::close() {
 }
 
 int PosixFile::release() {
-  int fd = fd_;
-  fd_ = -1;
+  const int fd = fd_.release();
   ahead_.reset();
   dropReadAhead();
   return fd;
@@ -134,7 +128,7 @@ int PosixFile::release() {
 
 struct stat PosixFile::status(const char* verb) const {
   struct stat found {};
-  if (::fstat(fd_, &found) != 0) throw Failure(verb + name_, HostError{errno});
+  if (::fstat(fd_.get(), &found) != 0) throw Failure(verb + name_, HostError{errno});
   return found;
 }
 
@@ -151,7 +145,7 @@ std::size_t PosixFile::readOnce(char* buffer, std::size_t n) {
   ssize_t got = streaming_ && cacheKnown_ ? readCached(buffer, n) : -1;
   if (got < 0) {
     HostCall::tell(notice_);
-    got = HostCall::repeated(stop_, [&] { return ::read(fd_, buffer, n); });
+    got = HostCall::repeated(stop_, [&] { return ::read(fd_.get(), buffer, n); });
   }
   if (got < 0) throw Failure("read " + name_, HostError{errno});
   streaming_ = static_cast<std::size_t>(got) == n;
@@ -163,7 +157,7 @@ ssize_t PosixFile::readCached(char* buffer, std::size_t n) {
 #ifdef RWF_NOWAIT
   iovec piece{buffer, n};
   const ssize_t got =
-      HostCall::repeated(stop_, [&] { return ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT); });
+      HostCall::repeated(stop_, [&] { return ::preadv2(fd_.get(), &piece, 1, -1, RWF_NOWAIT); });
   if (got < 0 && errno != EAGAIN) cacheKnown_ = false;
   return got;
 #else
@@ -173,7 +167,7 @@ ssize_t PosixFile::readCached(char* buffer, std::size_t n) {
 
 void PosixFile::moveTo(std::uint64_t position, const char* verb) {
   streaming_ = false;
-  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+  if (::lseek(fd_.get(), static_cast<off_t>(position), SEEK_SET) < 0)
     throw Failure(verb + name_, HostError{errno});
   offset_ = position;
 }

@@ -17,6 +17,7 @@
 #include "host/File.h"
 #include "host/StopFlag.h"
 #include "host/WaitNotice.h"
+#include "host/posix/Descriptor.h"
 
 namespace quillbay {
 
@@ -32,9 +33,8 @@ class PosixFile : public File {
   // outlive the file.
   PosixFile(int fd, std::string name, WaitNotice* notice, const StopFlag* stop, std::uint64_t limit)
       : fd_(fd), name_(std::move(name)), limit_(limit), notice_(notice), stop_(stop) {}
-  ~PosixFile() override;
 
-  int descriptor() const { return fd_; }
+  int descriptor() const { return fd_.get(); }
 
   std::size_t read(char* buffer, std::size_t n) override;
   // None past the limit; a thread that takes no signals never sees EINTR.
@@ -60,7 +60,7 @@ class PosixFile : public File {
   // The host's status of the open file; raises a Failure for verb and the name.
   struct stat status(const char* verb) const;
 
-  int fd_;
+  Descriptor fd_;
   std::string name_;
   std::unique_ptr<char[]> ahead_;  // allocated at the first read
   std::size_t next_ = 0;           // next unread byte in ahead_

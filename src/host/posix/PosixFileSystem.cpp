@@ -139,13 +139,9 @@ std::vector<std::string> PosixFileSystem::currentDirectory(char drive) {
     throw Failure(std::string("drive ") + drive + ":", "no such drive (C: is the only one)");
   }
   HostCall::tell(notice_);
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) throw Failure("current directory", HostError{errno});
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::string path = HostCall::workingDirectory("current directory");
   std::vector<std::string> parts;
-  std::string_view rest(buffer.data());
+  std::string_view rest(path);
   while (!rest.empty()) {
     std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) slash = rest.size();
