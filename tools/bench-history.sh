@@ -12,6 +12,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/bench-lib.sh"
 runs=${RUNS:-7}
 scratch=${QUILLBAY_BENCH_DIR:-/tmp/quillbay-bench}/history
 
@@ -23,9 +24,6 @@ make_log=$root/build/bench/bench/make_log
 make_history=$root/build/bench/bench/make_history
 measure=$root/build/bench/bench/measure
 mkdir -p "$scratch"
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # timed DIR PROGRAM ARGUMENT...: one finished run in DIR; prints "seconds peak-KiB".
 timed() {

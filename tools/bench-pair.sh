@@ -19,6 +19,7 @@ if [[ $# -ne 2 ]]; then
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/bench-lib.sh"
 before=$(realpath "$1")
 after=$(realpath "$2")
 runs=${RUNS:-9}
@@ -35,12 +36,6 @@ for mix in "${mixes[@]}"; do
   fi
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() {
-  printf '%s\n' "$@" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f", (v[NR] - v[1]) / v[int((NR + 1) / 2)] }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # seconds EXPECTED-STATUS COMMAND...: one run in the current directory.
 seconds() {
   local expected=$1 s status

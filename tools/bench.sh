@@ -28,6 +28,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/bench-lib.sh"
 runs=${RUNS:-7}
 scratch=${QUILLBAY_BENCH_DIR:-/tmp/quillbay-bench}
 mixes=(stamped mixed markers heavy long)
@@ -82,13 +83,6 @@ timed() {
   fi
   echo "$seconds $kib"
 }
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() {
-  printf '%s\n' "$@" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f", (v[NR] - v[1]) / v[int((NR + 1) / 2)] }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 pattern='^      \* File \['
 # What a sysop would write to list the names a log's downloads.

@@ -93,14 +93,20 @@ struct ProgramRun {
     return run;
   }
 
-  // Starts a program without waiting for it, its output thrown away; returns its
-  // process id, or -1 when it could not be started.
-  static pid_t start(const std::vector<std::string>& argv, const std::filesystem::path& directory) {
+  // Starts a program without waiting for it, its output thrown away and its
+  // standard error too unless errorFd names where it goes; returns its process
+  // id, or -1 when it could not be started.
+  static pid_t start(const std::vector<std::string>& argv, const std::filesystem::path& directory,
+                     int errorFd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (errorFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -62,20 +62,6 @@ class FullPipe {
   char buffer_[4096];
 };
 
-pid_t startWithError(const fs::path& board, int errorFd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, board.c_str());
-  char* args[] = {const_cast<char*>(QUILLBAY_BINARY), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, QUILLBAY_BINARY, &actions, nullptr, args, environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 // The exit status, or -1 when the program is still running after the
 // timeout (it is then killed).
 int exitWithin(pid_t pid, std::chrono::seconds timeout) {
@@ -114,7 +100,7 @@ TEST(StandardErrorTest, APipeNobodyReadsNeverHoldsTheRun) {
     if (c.longLog) fs::resize_file(board / "ACTIVITY.LOG", 8ULL << 30);
 
     FullPipe pipe(c.pageFree);
-    const pid_t pid = startWithError(board, pipe.writeEnd());
+    const pid_t pid = ProgramRun::start({QUILLBAY_BINARY}, board, pipe.writeEnd());
     ASSERT_GT(pid, 0);
     pipe.closeWriteEnd();
     if (c.longLog) {

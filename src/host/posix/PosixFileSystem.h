@@ -59,7 +59,6 @@ class PosixFileSystem : public FileSystem, public BoardDirectory {
   // What cannot be given fails the commit, and the earlier file stays.
   std::unique_ptr<File> openRead(const DosName& name) override;
   std::unique_ptr<File> openReadWrite(const DosName& name) override;
-  // Waits for the lock as openReadWrite does.
   std::unique_ptr<ReplacementFile> createReplacement(const DosName& name) override;
   void checkReplaceable(const DosName& name) override;
 

@@ -76,6 +76,16 @@ std::string temporaryName(std::mt19937_64& random) {
   return name.append(kLeftoverEnd);
 }
 
+// The replacement of name refused because the new file cannot be given the
+// earlier file's refused (as giveEarlierAttributes names it), error saying why.
+Failure attributesRefused(const std::string& name, const std::string& refused, int error,
+                          const std::string& path) {
+  return Failure(
+      "replace " + name,
+      "the new file cannot be given the earlier file's " + refused + ": " + std::strerror(error),
+      path);
+}
+
 }  // namespace
 
 std::unique_ptr<ReplacementFile> PosixReplacementFile::create(PosixPlace place, std::string name,
@@ -146,10 +156,7 @@ void PosixReplacementFile::commit() {
     error = errno;
     ::unlinkat(directory_.get(), temporary_.c_str(), 0);
     ::close(fd);
-    throw Failure(
-        "replace " + name_,
-        "the new file cannot be given the earlier file's " + refused + ": " + std::strerror(error),
-        path_);
+    throw attributesRefused(name_, refused, error, path_);
   }
   if (::fsync(fd) != 0) error = errno;
   if (error == 0 &&
@@ -174,12 +181,7 @@ void PosixReplacementFile::rehearse() {
   const int error = refused.empty() ? refusesRename() : errno;
   ::unlinkat(directory_.get(), temporary_.c_str(), 0);
   ::close(fd);
-  if (!refused.empty()) {
-    throw Failure(
-        "replace " + name_,
-        "the new file cannot be given the earlier file's " + refused + ": " + std::strerror(error),
-        path_);
-  }
+  if (!refused.empty()) throw attributesRefused(name_, refused, error, path_);
   if (error != 0) throw Failure("replace " + name_, HostError{error}, path_);
 }
 
