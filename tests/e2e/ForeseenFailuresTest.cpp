@@ -148,11 +148,7 @@ TEST(ForeseenFailuresTest, TheCheckComparesTheReportWithTheFreeSpace) {
   SmallDisk disk(scratch.path() / "disk", "256k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
   const fs::path board = scratch.path() / "disk";
-  put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
-  std::string log;
-  for (int i = 0; i < 2000; ++i)
-    log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
-  put(board / "ACTIVITY.001", log);
+  putBoardOfManyDownloads(board);
   ASSERT_NO_FATAL_FAILURE(fillUp(board / "FILLER"));
   // About 16 KiB free for a report of about 30 KB.
   fs::resize_file(board / "FILLER", fs::file_size(board / "FILLER") - 16 * 1024);

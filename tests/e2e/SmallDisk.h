@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace quillbay {
@@ -47,6 +48,16 @@ inline void fillUp(const std::filesystem::path& path) {
   while (std::fwrite("f", 1, 1, file) == 1) {
   }
   std::fclose(file);
+}
+
+// Writes into board a QUILLBAY.DAT naming DAILYDL and one log, ACTIVITY.001, of
+// 2000 downloads: a report of about 28 KB, more than a nearly full disk holds.
+inline void putBoardOfManyDownloads(const std::filesystem::path& board) {
+  std::ofstream(board / "QUILLBAY.DAT", std::ios::binary) << "DAILYDL\r\n001\r\n";
+  std::string log;
+  for (int i = 0; i < 2000; ++i)
+    log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent\r\n";
+  std::ofstream(board / "ACTIVITY.001", std::ios::binary) << log;
 }
 
 }  // namespace quillbay

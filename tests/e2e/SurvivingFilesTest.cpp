@@ -317,11 +317,7 @@ TEST(SurvivingFilesTest, FullDiskKeepsTheEarlierReportAndStartsTheNextRecordOnIt
   SmallDisk disk(scratch.path() / "disk", "256k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
   const fs::path board = scratch.path() / "disk";
-  put(board / "QUILLBAY.DAT", "DAILYDL" + kCrLf + "001" + kCrLf);
-  std::string log;
-  for (int i = 0; i < 2000; ++i)
-    log += "      * File [F" + std::to_string(10000 + i) + ".ZIP] sent" + kCrLf;
-  put(board / "ACTIVITY.001", log);
+  putBoardOfManyDownloads(board);
   put(board / "DAILYDL.BBS", kEarlier);
   // The error log ends 60 bytes before the end of its page, so the next record
   // needs a page the full disk does not have.
